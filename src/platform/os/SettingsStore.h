@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/os/Service.h"
+
+#include <QString>
+
+namespace platform {
+
+// Per-user application settings addressed by application, section and key. A section
+// may name sub-levels separated by backslashes ("ViewerSettings\42\frmReportTree").
+class SettingsStore {
+public:
+    virtual ~SettingsStore() = default;
+    // The stored text, or defaultValue when nothing is stored under the key.
+    virtual QString value(const QString& application, const QString& section, const QString& key,
+                          const QString& defaultValue = QString()) const = 0;
+    virtual void setValue(const QString& application, const QString& section, const QString& key,
+                          const QString& value) = 0;
+};
+
+// Kept in the user's configuration directory, one INI file per application.
+class UserSettingsStore : public SettingsStore {
+public:
+    // An empty directory means the platform's per-user configuration location.
+    explicit UserSettingsStore(QString directory = QString());
+    QString value(const QString& application, const QString& section, const QString& key,
+                  const QString& defaultValue) const override;
+    void setValue(const QString& application, const QString& section, const QString& key,
+                  const QString& value) override;
+    QString fileName(const QString& application) const;
+
+private:
+    QString directory_;
+};
+
+template <>
+struct ServiceDefault<SettingsStore> {
+    static SettingsStore& instance();
+};
+
+inline SettingsStore& settingsStore() { return ServiceSlot<SettingsStore>::get(); }
+
+}  // namespace platform

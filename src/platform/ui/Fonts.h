@@ -1,0 +1,9 @@
+#pragma once
+
+namespace platform::ui {
+
+// Maps the Windows font names that the windows ask for to installed fonts, and sets
+// the application's default font. Call once, after the application object exists.
+void installFontSubstitutions();
+
+}  // namespace platform::ui

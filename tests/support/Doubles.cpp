@@ -1,0 +1,86 @@
+#include "support/Doubles.h"
+
+namespace testing_support {
+
+using platform::ServiceSlot;
+
+platform::SetClockResult FakeClock::setSystemDateTime(const QDateTime& local)
+{
+    setCalls << local;
+    platform::SetClockResult result;
+    if (!refuseWith.isEmpty()) {
+        result.error = refuseWith;
+        platform::log().write(QStringLiteral("Setting the system clock failed: ") + refuseWith);
+        return result;
+    }
+    now_ = local;
+    result.ok = true;
+    return result;
+}
+
+int ScriptedMessageBox::show(const QString& prompt, int flags, const QString& title)
+{
+    calls << MessageCall{prompt, flags, title};
+    if (onShow)
+        onShow(calls.last());
+    if (!answers.empty()) {
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    const QList<int> options = platform::mb::answersOf(flags);
+    return options.value(platform::mb::defaultButtonIndex(flags), options.first());
+}
+
+struct ServiceDoubles::Previous {
+    platform::Clock* clock;
+    platform::MessageBox* messages;
+    platform::ProgramExit* exit;
+    platform::ProcessLauncher* processes;
+    platform::SettingsStore* settings;
+    platform::UserAccount* user;
+    platform::HostNetwork* network;
+    platform::TextLog* log;
+    platform::CommandLine* commandLine;
+    platform::ui::FileDialogs* files;
+    platform::ui::ColorDialog* colors;
+};
+
+ServiceDoubles::ServiceDoubles()
+    : previous_(std::make_unique<Previous>(Previous{
+          ServiceSlot<platform::Clock>::install(&clock),
+          ServiceSlot<platform::MessageBox>::install(&messages),
+          ServiceSlot<platform::ProgramExit>::install(&exit),
+          ServiceSlot<platform::ProcessLauncher>::install(&processes),
+          ServiceSlot<platform::SettingsStore>::install(&settings),
+          ServiceSlot<platform::UserAccount>::install(&user),
+          ServiceSlot<platform::HostNetwork>::install(&network),
+          ServiceSlot<platform::TextLog>::install(&log),
+          ServiceSlot<platform::CommandLine>::install(&commandLine),
+          ServiceSlot<platform::ui::FileDialogs>::install(&files),
+          ServiceSlot<platform::ui::ColorDialog>::install(&colors),
+      }))
+{
+}
+
+ServiceDoubles::~ServiceDoubles()
+{
+    ServiceSlot<platform::Clock>::install(previous_->clock);
+    ServiceSlot<platform::MessageBox>::install(previous_->messages);
+    ServiceSlot<platform::ProgramExit>::install(previous_->exit);
+    ServiceSlot<platform::ProcessLauncher>::install(previous_->processes);
+    ServiceSlot<platform::SettingsStore>::install(previous_->settings);
+    ServiceSlot<platform::UserAccount>::install(previous_->user);
+    ServiceSlot<platform::HostNetwork>::install(previous_->network);
+    ServiceSlot<platform::TextLog>::install(previous_->log);
+    ServiceSlot<platform::CommandLine>::install(previous_->commandLine);
+    ServiceSlot<platform::ui::FileDialogs>::install(previous_->files);
+    ServiceSlot<platform::ui::ColorDialog>::install(previous_->colors);
+}
+
+void ServiceDoubles::setCommandLine(const QString& text)
+{
+    commandLine = platform::FixedCommandLine(text);
+}
+
+}  // namespace testing_support
