@@ -1,1 +1,163 @@
-// placeholder
+#include "app/Startup.h"
+
+#include "calendar/DateModule.h"
+#include "datalib/CSystem.h"
+#include "platform/os/Clock.h"
+#include "platform/os/CommandLine.h"
+#include "platform/os/Interaction.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/QtInteraction.h"
+#include "shell/mdiMain.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+#include <cstdio>
+#include <cstring>
+
+namespace app {
+namespace {
+
+AppPaths& pathsSlot()
+{
+    static AppPaths paths;
+    return paths;
+}
+
+bool isWritableDirectory(const QString& directory)
+{
+    // Permission bits do not tell (read-only mounts, ACLs): try it.
+    QTemporaryFile probe(directory + QStringLiteral("write-probe-XXXXXX"));
+    return probe.open();
+}
+
+void showRegistrationFailure()
+{
+    platform::MsgBox(QStringLiteral("Template not registered !?"), platform::mb::Critical | platform::mb::OkCancel,
+                     QStringLiteral("ERROR Registering Template"));
+}
+
+// "reports --encode TEXT" prints the stored form of a password for StartInfo.ini and
+// the preferences; without TEXT it reads one line from standard input, which keeps the
+// password out of process listings.
+int runEncode(int argc, char** argv, platform::ProcessCommandLine& commandLine)
+{
+    QString text;
+    if (argc >= 3) {
+        text = QString::fromLocal8Bit(argv[2]);
+        commandLine.eraseArgument(2);
+    } else {
+        char buffer[4096];
+        if (std::fgets(buffer, sizeof buffer, stdin))
+            text = QString::fromLocal8Bit(buffer).chopped(std::strchr(buffer, '\n') ? 1 : 0);
+        std::memset(buffer, 0, sizeof buffer);
+    }
+    std::printf("%s\n", qPrintable(datalib::CSystem::EncodeStr(text)));
+    return 0;
+}
+
+}  // namespace
+
+QString ExeNameOf(const QString& executableFileName)
+{
+    QString name = QFileInfo(executableFileName).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0)
+        name.truncate(dot);
+    if (name.endsWith(QStringLiteral("exe"), Qt::CaseInsensitive))
+        name.chop(3);
+    return name;
+}
+
+QString WithTrailingSeparator(const QString& directory)
+{
+    if (directory.endsWith(QLatin1Char('/')) || directory.endsWith(QDir::separator()))
+        return directory;
+    return directory + QLatin1Char('/');
+}
+
+const AppPaths& appPaths()
+{
+    return pathsSlot();
+}
+
+void SetAppPaths(const QString& executablePath, const QString& fallbackWorkDirectory)
+{
+    AppPaths& paths = pathsSlot();
+    const QFileInfo exe(executablePath);
+    paths.exeName = ExeNameOf(exe.fileName());
+    paths.appDirectory = WithTrailingSeparator(exe.absolutePath());
+    if (isWritableDirectory(paths.appDirectory)) {
+        paths.workDirectory = paths.appDirectory;
+    } else {
+        QString fallback = fallbackWorkDirectory;
+        if (fallback.isEmpty())
+            fallback = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                       + QStringLiteral("/management-reports");
+        QDir().mkpath(fallback);
+        paths.workDirectory = WithTrailingSeparator(fallback);
+    }
+}
+
+bool RegisterDataLibrary(const QString& file)
+{
+    if (file.isEmpty())
+        return false;
+    return QFileInfo(file).isReadable();
+}
+
+bool PrepareStart(const QString& executablePath)
+{
+    // The common-controls initialisation of other platforms has no counterpart here.
+    datalib::CSystem* system = datalib::CreateSystemObject();
+    system->SetDateFormat(0);
+    calendar::InitDateTables();
+    SetAppPaths(executablePath);
+
+    // The library check: its date service must answer.
+    if (system->ShamsiDate(platform::clock().today(), 0).size() != 6 && !RegisterDataLibrary(QString())) {
+        showRegistrationFailure();
+        return false;
+    }
+
+    system->SetLogFileName(appPaths().logFile());
+    system->SetSetFileName(appPaths().setFile());
+    system->Log(QStringLiteral("Start of %1").arg(appPaths().exeName));
+    return true;
+}
+
+int RunApplication(int argc, char** argv)
+{
+    platform::ProcessCommandLine commandLine(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "--encode") == 0)
+        return runEncode(argc, argv, commandLine);
+    platform::ServiceSlot<platform::CommandLine>::install(&commandLine);
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("سيستم گزارشات"));
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    platform::ui::installWindowServices();
+    platform::ui::installFontSubstitutions();
+
+    int result = 1;
+    if (PrepareStart(QCoreApplication::applicationFilePath()) && !platform::programExit().exitRequested()) {
+        shell::mdiMain mainWindow;
+        mainWindow.showMaximized();
+        if (!platform::programExit().exitRequested())
+            result = QApplication::exec();
+        else
+            result = platform::programExit().exitCode();
+    } else if (platform::programExit().exitRequested()) {
+        result = platform::programExit().exitCode();
+    }
+    if (datalib::SystemObject())
+        datalib::SystemObject()->Done();
+    datalib::ReleaseSystemObject();
+    platform::ServiceSlot<platform::CommandLine>::install(nullptr);
+    return result;
+}
+
+}  // namespace app

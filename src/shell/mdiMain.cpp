@@ -1,1 +1,85 @@
-// placeholder
+#include "shell/mdiMain.h"
+
+#include "datalib/CSystem.h"
+#include "platform/os/Clock.h"
+#include "platform/os/UserAccount.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QStatusBar>
+
+namespace shell {
+namespace {
+
+struct PanelSpec {
+    const char* key;
+    const char* text;
+};
+
+// In the order they stand on the bar, from the right.
+constexpr PanelSpec kPanels[] = {
+    {"NumLock", "NUM"}, {"CapsLock", "CAPS"}, {"Version", ""}, {"CurrentUser", ""},
+    {"CurrentStation", ""}, {"Alert", ""}, {"Time", ""}, {"Date", ""},
+};
+
+}  // namespace
+
+mdiMain::mdiMain(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("mdiMain"));
+    setWindowTitle(QStringLiteral("سيستم گزارشات"));
+    setLayoutDirection(Qt::RightToLeft);
+
+    mdiArea_ = new QMdiArea(this);
+    mdiArea_->setObjectName(QStringLiteral("MDIClient"));
+    mdiArea_->setBackground(QColor(192, 192, 255));
+    setCentralWidget(mdiArea_);
+
+    // Until a user logs in, leaving is the only command.
+    mnuExit_ = menuBar()->addAction(QStringLiteral("خروج"));
+    mnuExit_->setObjectName(QStringLiteral("mnuExit"));
+    connect(mnuExit_, &QAction::triggered, this, [this] { mnuExit_Click(); });
+
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    bar->setSizeGripEnabled(false);
+    for (const PanelSpec& spec : kPanels) {
+        auto* label = new QLabel(QString::fromUtf8(spec.text), bar);
+        label->setObjectName(QString::fromLatin1(spec.key));
+        label->setFrameShape(QFrame::StyledPanel);
+        label->setFrameShadow(QFrame::Sunken);
+        label->setContentsMargins(6, 0, 6, 0);
+        bar->addPermanentWidget(label, QLatin1String(spec.key) == QLatin1String("CurrentUser") ? 1 : 0);
+    }
+    panel(QStringLiteral("Alert"))->hide();
+
+    Form_Load();
+}
+
+QLabel* mdiMain::panel(const QString& key) const
+{
+    return statusBar()->findChild<QLabel*>(key, Qt::FindDirectChildrenOnly);
+}
+
+QString mdiMain::programVersion()
+{
+    return QStringLiteral("%1.%2.%3").arg(REPORTS_VERSION_MAJOR).arg(REPORTS_VERSION_MINOR).arg(REPORTS_VERSION_PATCH);
+}
+
+void mdiMain::Form_Load()
+{
+    panel(QStringLiteral("Version"))->setText(QStringLiteral("نسخه : ") + programVersion());
+    panel(QStringLiteral("CurrentStation"))->setText(platform::userAccount().loginName());
+    if (datalib::CSystem* system = datalib::SystemObject())
+        panel(QStringLiteral("Date"))->setText(system->ShamsiDate(platform::clock().today(), 3));
+    panel(QStringLiteral("Time"))->setText(platform::clock().now().toString(QStringLiteral("HH:mm")));
+}
+
+void mdiMain::mnuExit_Click()
+{
+    close();
+}
+
+}  // namespace shell

@@ -12,11 +12,13 @@ namespace platform {
 
 // Standard message-box flags and answers.
 namespace mb {
-enum Buttons : int { OkOnly = 0, OkCancel = 1, AbortRetryIgnore = 2, YesNoCancel = 3, YesNo = 4, RetryCancel = 5 };
-enum Icon : int { Critical = 16, Question = 32, Exclamation = 48, Information = 64 };
-enum DefaultButton : int { DefaultButton1 = 0, DefaultButton2 = 256, DefaultButton3 = 512, DefaultButton4 = 768 };
-enum Alignment : int { RightAligned = 0x80000, RtlReading = 0x100000 };
-enum Answer : int { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+// Plain integers, so that flags combine with | as callers write them.
+constexpr int OkOnly = 0, OkCancel = 1, AbortRetryIgnore = 2, YesNoCancel = 3, YesNo = 4, RetryCancel = 5;
+constexpr int Critical = 16, Question = 32, Exclamation = 48, Information = 64;
+constexpr int DefaultButton1 = 0, DefaultButton2 = 256, DefaultButton3 = 512, DefaultButton4 = 768;
+constexpr int RightAligned = 0x80000, RtlReading = 0x100000;
+// Answers.
+constexpr int Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7;
 
 inline int buttons(int flags) { return flags & 0x7; }
 inline int icon(int flags) { return flags & 0x70; }
@@ -28,7 +30,7 @@ QList<int> answersOf(int flags);
 class MessageBox {
 public:
     virtual ~MessageBox() = default;
-    // An empty title means the application's title. Returns an mb::Answer.
+    // An empty title means the application's title. Returns one of the mb answers.
     virtual int show(const QString& prompt, int flags, const QString& title) = 0;
 };
 

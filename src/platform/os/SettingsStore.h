@@ -24,7 +24,7 @@ public:
     // An empty directory means the platform's per-user configuration location.
     explicit UserSettingsStore(QString directory = QString());
     QString value(const QString& application, const QString& section, const QString& key,
-                  const QString& defaultValue) const override;
+                  const QString& defaultValue = QString()) const override;
     void setValue(const QString& application, const QString& section, const QString& key,
                   const QString& value) override;
     QString fileName(const QString& application) const;

@@ -65,7 +65,7 @@ int QtMessageBox::show(const QString& prompt, int flags, const QString& title)
     if (clicked >= 0)
         return answers[clicked];
     // Closed from its frame: Cancel where there is one, else the only button.
-    return answers.contains(mb::Cancel) ? int(mb::Cancel) : answers.first();
+    return answers.contains(mb::Cancel) ? mb::Cancel : answers.first();
 }
 
 void QtProgramExit::exit(int code)

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QDate>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+namespace datalib {
+
+class CDateCtrl;
+
+// The data library's system object: one per run. It gives the message box, Jalali
+// date texts, the encoding of stored passwords, the library's own log and the
+// settings that the program hands to the library.
+class CSystem {
+public:
+    CSystem();
+    ~CSystem();
+    CSystem(const CSystem&) = delete;
+    CSystem& operator=(const CSystem&) = delete;
+
+    // Standard flags and answers (6 = Yes); an empty title is the application's.
+    int MsgBox(const QString& prompt, int buttons = 0, const QString& title = QString());
+
+    // Jalali text of a date. Formats: 0 "yymmdd", 1 "yy/mm/dd", 2 "yyyymmdd",
+    // 3 "yyyy/mm/dd". An invalid date or an unknown format gives the empty text and
+    // sets the last error.
+    QString ShamsiDate(const QDate& date, int format);
+
+    // Stored passwords are kept in this form: it hides a password from a casual glance
+    // and protects nothing. The result is upper-case hexadecimal. Decoding text that
+    // is not of this form gives the empty text and sets the last error.
+    static QString EncodeStr(const QString& text);
+    QString DecodeStr(const QString& encoded);
+
+    // Shows the library's last error, if there is one.
+    void ShowError();
+    QString LastError() const { return lastError_; }
+    void SetLastError(const QString& error);
+
+    // The library's own text log and settings file.
+    QString LogFileName() const;
+    void SetLogFileName(const QString& path);
+    QString SetFileName() const { return setFileName_; }
+    void SetSetFileName(const QString& path) { setFileName_ = path; }
+
+    int DateFormat() const { return dateFormat_; }
+    void SetDateFormat(int format) { dateFormat_ = format; }
+    int UserID() const { return userId_; }
+    void SetUserID(int id) { userId_ = id; }
+    QString CommandLibName() const { return commandLibName_; }
+    void SetCommandLibName(const QString& name) { commandLibName_ = name; }
+    QString ActiveReportClassName() const { return activeReportClassName_; }
+    void SetActiveReportClassName(const QString& name) { activeReportClassName_ = name; }
+    // The report-manager interface object that the library calls back.
+    QObject* Interface() const { return interface_; }
+    void SetInterface(QObject* object) { interface_ = object; }
+
+    // A new date-entry object, to be attached to a text box.
+    std::unique_ptr<CDateCtrl> NewDateCtrl();
+
+    // Writes one line to the library's log.
+    void Log(const QString& line);
+
+    // Release at the end of the run: the log gets its last line.
+    void Done();
+
+private:
+    QString lastError_;
+    QString setFileName_;
+    int dateFormat_ = 0;
+    int userId_ = 0;
+    QString commandLibName_;
+    QString activeReportClassName_;
+    QPointer<QObject> interface_;
+    bool done_ = false;
+};
+
+// The process-wide system object, or nullptr before it is created and after release.
+CSystem* SystemObject();
+// Creates it (once); returns it.
+CSystem* CreateSystemObject();
+void ReleaseSystemObject();
+
+}  // namespace datalib
