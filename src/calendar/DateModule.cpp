@@ -34,7 +34,7 @@ std::int64_t floorMod(std::int64_t a, std::int64_t b)
 
 bool isLongStyle(const QString& style)
 {
-    return style.toUpper() == QLatin1String("LONG");
+    return style.compare(QLatin1String("LONG"), Qt::CaseInsensitive) == 0;
 }
 
 int jalaliYearLength(int year)
@@ -152,9 +152,11 @@ QString jalaliTextOfDayNumber(int jalaliDayNumber, const QString& style)
     return FormatDateDigits(year, month, day, style);
 }
 
-QString twoDigits(int value)
+void appendTwoDigits(QString& text, int value)
 {
-    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+    if (value >= 0 && value < 10)
+        text += QLatin1Char('0');
+    text += QString::number(value);
 }
 
 QString padMonthOrDay(const QString& part)
@@ -319,8 +321,13 @@ int DateDayPart(const QString& text)
 
 QString FormatDateDigits(int year, int month, int day, const QString& style)
 {
-    const QString yearText = QString::number(year);
-    return (isLongStyle(style) ? yearText : yearText.right(2)) + twoDigits(month) + twoDigits(day);
+    QString text = QString::number(year);
+    if (!isLongStyle(style))
+        text = text.right(2);
+    text.reserve(8);
+    appendTwoDigits(text, month);
+    appendTwoDigits(text, day);
+    return text;
 }
 
 QString GregorianToJalali(const QString& gregorianText, const QString& style)

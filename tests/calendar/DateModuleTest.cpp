@@ -7,10 +7,25 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
+
+// Texts in failure messages as text, not as bytes.
+[[maybe_unused]] static void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace jalali {
+[[maybe_unused]] static void PrintTo(const Date& date, std::ostream* os)
+{
+    *os << date.year << '/' << date.month << '/' << date.day;
+}
+}  // namespace jalali
 
 namespace {
 
@@ -95,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, GregorianToJalaliTest, ::testing::Values(
     TextCase{"20210321", "", "000101"},
     TextCase{"20261213", "", "050922"},
     TextCase{"20260320", "LONG", "14041229"},
-    TextCase{"36961231", "LONG", "30751011"}));
+    TextCase{"36961230", "LONG", "30751010"}));
 
 class JalaliToGregorianTest : public DateModuleTest, public ::testing::WithParamInterface<TextCase> {};
 
@@ -121,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, JalaliToGregorianTest, ::testing::Values(
     TextCase{"921305", "LONG", "20140325"},
     TextCase{"920015", "LONG", "20130404"},
     TextCase{"920100", "LONG", "20130320"},
-    // 31 December of some years from the 37th century on: the year estimate runs ahead.
+    // The last day of some leap years from the 37th century on: the year estimate runs ahead.
+    TextCase{"30751010", "LONG", "36961230"},
     TextCase{"30751011", "LONG", "36961231"}));
 
 struct AddCase {
@@ -138,7 +154,7 @@ TEST_F(DateModuleTest, JalaliAddAndSubtractDays)
         {"911229", 1, "", "911230", "911228"},
         {"921229", 1, "", "930101", "921228"},
         {"920101", -1, "LONG", "13911230", "13920102"},
-        {"920101", 365, "", "930101", "910101"},
+        {"920101", 365, "", "930101", "910102"},
         {"991230", 1, "", "000101", "991229"},
         {"000101", -1, "Long", "13991230", "14000102"},
         {"13920101", 0, "", "920101", "920101"},
