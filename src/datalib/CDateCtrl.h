@@ -1,9 +1,31 @@
 #pragma once
-// placeholder until the date field lands
+
+#include <QPointer>
 #include <QString>
+
+class QLineEdit;
+
+namespace platform::ui {
+class JalaliDateField;
+}
+
 namespace datalib {
+
+// The library's date-entry object: attached to a window's text box, it makes the box
+// a Jalali date field with its calendar, and hands the date out as six digits yymmdd.
 class CDateCtrl {
 public:
-    QString Value() const { return {}; }
+    // Attaches to the text box and shows value (six digits; empty leaves the box empty).
+    void Attach(QLineEdit* textBox, const QString& value = QString());
+    QLineEdit* TextBox() const;
+
+    // Six digits yymmdd; empty when the box is empty or nothing is attached.
+    QString Value() const;
+    // False, changing nothing, for a text that is not a date.
+    bool SetValue(const QString& value);
+
+private:
+    QPointer<platform::ui::JalaliDateField> field_;
 };
-}
+
+}  // namespace datalib

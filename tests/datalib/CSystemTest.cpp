@@ -128,3 +128,41 @@ TEST(CSystemObject, OneObjectPerRun)
 }
 
 }  // namespace
+
+#include "datalib/CDateCtrl.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+TEST(CDateCtrl, MakesAWindowsTextBoxADateField)
+{
+    testing_support::ServiceDoubles services;
+    datalib::CSystem system;
+    QLineEdit TxtTdate;
+    const std::unique_ptr<datalib::CDateCtrl> date = system.NewDateCtrl();
+    EXPECT_EQ(date->Value(), QString()) << "nothing attached yet";
+    date->Attach(&TxtTdate, QStringLiteral("050922"));
+    EXPECT_EQ(date->TextBox(), &TxtTdate);
+    EXPECT_EQ(TxtTdate.text(), QStringLiteral("1405/09/22"));
+    EXPECT_EQ(date->Value(), QStringLiteral("050922"));
+
+    EXPECT_FALSE(date->SetValue(QStringLiteral("041230"))) << "1404 is a common year";
+    EXPECT_EQ(date->Value(), QStringLiteral("050922"));
+    EXPECT_TRUE(date->SetValue(QStringLiteral("13921230")) == false);
+    EXPECT_TRUE(date->SetValue(QStringLiteral("13911230")));
+    EXPECT_EQ(date->Value(), QStringLiteral("911230"));
+
+    TxtTdate.show();
+    QApplication::setActiveWindow(&TxtTdate);
+    TxtTdate.setFocus();
+    TxtTdate.selectAll();
+    QTest::keyClicks(&TxtTdate, QStringLiteral("1392/6/10"));
+    QTest::keyClick(&TxtTdate, Qt::Key_Return);
+    EXPECT_EQ(date->Value(), QStringLiteral("920610"));
+    EXPECT_EQ(TxtTdate.text(), QStringLiteral("1392/06/10"));
+}
+
+}  // namespace

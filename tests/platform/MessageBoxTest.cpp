@@ -37,11 +37,11 @@ TEST(MessageBoxFlags, ButtonSetsGiveTheirAnswers)
 class QtMessageBoxTest : public ::testing::Test {
 protected:
     // Runs show() while a timer inspects the box and presses the button at index.
-    int showAndPress(const QString& prompt, int flags, const QString& title, int index, Shown& shown,
-                     bool closeFromFrame = false)
+    int showAndPress(const QString& prompt, int flags, const QString& title, QMessageBox::StandardButton press,
+                     Shown& shown, bool closeFromFrame = false)
     {
         auto seen = std::make_shared<Shown>();
-        QTimer::singleShot(0, [seen, index, closeFromFrame] {
+        QTimer::singleShot(0, [seen, press, closeFromFrame] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box)
                 return;
@@ -56,7 +56,7 @@ protected:
             if (closeFromFrame)
                 box->reject();
             else
-                box->buttons().at(index)->click();
+                box->button(press)->click();
         });
         const int answer = platform::ui::QtMessageBox().show(prompt, flags, title);
         shown = *seen;
@@ -69,13 +69,13 @@ TEST_F(QtMessageBoxTest, ShowsTextIconTitleAndAnswersByButton)
     Shown shown;
     const int answer = showAndPress(QStringLiteral("اين سيستم وجود ندارد"),
                                     mb::YesNo | mb::Exclamation | mb::DefaultButton2 | mb::RtlReading,
-                                    QStringLiteral("توجه"), 0, shown);
+                                    QStringLiteral("توجه"), QMessageBox::Yes, shown);
     EXPECT_EQ(answer, mb::Yes);
     EXPECT_EQ(shown.text, QStringLiteral("اين سيستم وجود ندارد"));
     EXPECT_EQ(shown.title, QStringLiteral("توجه"));
     EXPECT_EQ(shown.icon, QMessageBox::Warning);
     EXPECT_EQ(shown.buttons.size(), 2);
-    EXPECT_EQ(shown.defaultButton, shown.buttons.value(1));
+    EXPECT_EQ(shown.defaultButton, QStringLiteral("No")) << "the second button is the default";
     EXPECT_EQ(shown.direction, Qt::RightToLeft);
 }
 
@@ -83,10 +83,10 @@ TEST_F(QtMessageBoxTest, EmptyTitleIsTheApplicationsAndClosingAnswersCancel)
 {
     QGuiApplication::setApplicationDisplayName(QStringLiteral("سيستم گزارشات"));
     Shown shown;
-    EXPECT_EQ(showAndPress(QStringLiteral("x"), mb::OkCancel | mb::Critical, QString(), 0, shown, true), mb::Cancel);
+    EXPECT_EQ(showAndPress(QStringLiteral("x"), mb::OkCancel | mb::Critical, QString(), QMessageBox::Ok, shown, true), mb::Cancel);
     EXPECT_EQ(shown.title, QStringLiteral("سيستم گزارشات"));
     EXPECT_EQ(shown.icon, QMessageBox::Critical);
-    EXPECT_EQ(showAndPress(QStringLiteral("x"), mb::AbortRetryIgnore, QString(), 2, shown), mb::Ignore);
+    EXPECT_EQ(showAndPress(QStringLiteral("x"), mb::AbortRetryIgnore, QString(), QMessageBox::Ignore, shown), mb::Ignore);
 }
 
 TEST(FileDialogFilters, ProgramFiltersBecomeQtFilters)

@@ -1,14 +1,17 @@
 // Renders the program's windows offscreen to PNG files, with a fixed clock and user,
 // so that a person can look at them: snapshot <output directory>
-#include "app/Startup.h"
+#include "calendar/ui/ShamsiD.h"
 #include "datalib/CSystem.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/JalaliCalendarPopup.h"
+#include "platform/ui/JalaliDateEdit.h"
 #include "shell/mdiMain.h"
 #include "support/Doubles.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QMdiArea>
+#include <QFormLayout>
+#include <QLabel>
 
 #include <cstdio>
 
@@ -44,6 +47,34 @@ int main(int argc, char** argv)
         window.resize(1024, 700);
         window.show();
         ok &= save(window, directory, QStringLiteral("mdiMain"));
+    }
+    {
+        // The date controls as a report window shows them, and the open calendar.
+        QWidget form;
+        form.setLayoutDirection(Qt::RightToLeft);
+        auto* layout = new QFormLayout(&form);
+        auto* from = new platform::ui::JalaliDateEdit(&form);
+        from->setValue(QStringLiteral("050901"));
+        auto* to = new platform::ui::JalaliDateEdit(&form);
+        to->setValue(QStringLiteral("050922"));
+        auto* wrong = new platform::ui::JalaliDateEdit(&form);
+        wrong->setText(QStringLiteral("1404/12/30"));
+        wrong->field()->commit();
+        auto* shamsi = new calendar::ShamsiD(&form);
+        shamsi->setDateString(QStringLiteral("920610"));
+        layout->addRow(QStringLiteral("از تاريخ"), from);
+        layout->addRow(QStringLiteral("تا تاريخ"), to);
+        layout->addRow(QStringLiteral("تاريخ نادرست"), wrong);
+        layout->addRow(QStringLiteral("ShamsiD"), shamsi);
+        form.resize(360, form.sizeHint().height());
+        form.show();
+        ok &= save(form, directory, QStringLiteral("date-controls"));
+
+        to->field()->showPopup();
+        if (auto* popup = to->field()->popup())
+            ok &= save(*popup, directory, QStringLiteral("date-picker-popup"));
+        else
+            ok = false;
     }
     datalib::ReleaseSystemObject();
     return ok ? 0 : 1;

@@ -113,6 +113,7 @@ private:
     void showCursor(const jalali::Date& date);
     void choose(const jalali::Date& date);
     void updateIcons();
+    void updateTitleFont();
 
     QToolButton* previousYearButton_;
     QToolButton* previousMonthButton_;
