@@ -1,5 +1,6 @@
 #include "datalib/CSystem.h"
 
+#include "datalib/CConnection.h"
 #include "datalib/CDateCtrl.h"
 #include "platform/jalali/JalaliCore.h"
 #include "platform/os/Interaction.h"
@@ -32,6 +33,12 @@ QString twoDigits(int n)
 
 CSystem::CSystem() = default;
 CSystem::~CSystem() = default;
+
+std::unique_ptr<CConnection> CSystem::NewConnection(const QString& server, const QString& database,
+                                                   const QString& user, const QString& password)
+{
+    return std::make_unique<CConnection>(server, database, user, password);
+}
 
 int CSystem::MsgBox(const QString& prompt, int buttons, const QString& title)
 {

@@ -9,6 +9,7 @@
 
 namespace datalib {
 
+class CConnection;
 class CDateCtrl;
 
 // The data library's system object: one per run. It gives the message box, Jalali
@@ -20,6 +21,10 @@ public:
     ~CSystem();
     CSystem(const CSystem&) = delete;
     CSystem& operator=(const CSystem&) = delete;
+
+    // A new, unopened connection object.
+    std::unique_ptr<CConnection> NewConnection(const QString& server, const QString& database, const QString& user,
+                                               const QString& password);
 
     // Standard flags and answers (6 = Yes); an empty title is the application's.
     int MsgBox(const QString& prompt, int buttons = 0, const QString& title = QString());

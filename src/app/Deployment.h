@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+namespace app {
+
+// A value of "Deployment.ini" beside the executable: the logins, encoded default
+// passwords, default server table, OLAP defaults and embedded-server settings of a
+// deployment. Missing file or key → defaultValue.
+QString DeploymentValue(const QString& section, const QString& key, const QString& defaultValue = QString());
+QString DeploymentFile();
+
+}  // namespace app

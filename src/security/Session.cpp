@@ -1,0 +1,11 @@
+#include "security/Session.h"
+
+namespace security {
+
+SessionValues& session()
+{
+    static SessionValues values;
+    return values;
+}
+
+}  // namespace security

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/db/Value.h"
+
+#include <QString>
+
+namespace security {
+
+// The values a login settles, process-wide for the run.
+struct SessionValues {
+    int CurrentUserID = 0;
+    QString CurrentUserName;
+    db::Decimal CurrentLocationSN{0, 4};
+    QString CurrentLocationName;
+    db::Decimal CurrentIdentifier{0, 4};
+    QString CurrentCompanyID;
+    QString CurrentCompanyName;
+    int CommandLineCompanyNo = 0;
+    bool LoggedIn = false;
+};
+
+SessionValues& session();
+
+}  // namespace security

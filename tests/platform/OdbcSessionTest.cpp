@@ -1,0 +1,608 @@
+// The ODBC session through the real unixODBC driver manager: against the SQLite3
+// ODBC driver for everything a local driver can show, and against FreeTDS on
+// loopback sockets of the test's own for the SQL Server side.
+#include "platform/db/OdbcSession.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <climits>
+
+using db::ConnectionInfo;
+using db::Decimal;
+using db::OdbcSession;
+using db::Recordset;
+using db::Type;
+using db::Value;
+
+namespace {
+
+QString sqliteConnection(const QString& file)
+{
+    return QStringLiteral("DRIVER=SQLite3;Database=") + db::odbcConnectionValue(file) + QLatin1Char(';');
+}
+
+std::unique_ptr<OdbcSession> sqliteSession(const QString& file)
+{
+    return std::make_unique<OdbcSession>([file](const ConnectionInfo&) { return sqliteConnection(file); });
+}
+
+QDateTime at(int y, int mo, int d, int h, int mi, int s, int ms = 0)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms));
+}
+
+// A session on a fresh SQLite database file.
+class SqliteOdbc : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        session = sqliteSession(file());
+        session->open(info);
+    }
+    QString file() const { return dir.filePath(QStringLiteral("test.db")); }
+    // The single value of a one-row, one-column query.
+    Value scalar(const QString& sql)
+    {
+        const auto sets = session->executeBatch(sql);
+        EXPECT_EQ(sets.size(), 1u);
+        if (sets.size() != 1 || sets[0].rows().size() != 1 || sets[0].fieldCount() != 1) {
+            ADD_FAILURE() << "not one value: " << sql.toStdString();
+            return Value();
+        }
+        return sets[0].rows()[0][0];
+    }
+
+    QTemporaryDir dir;
+    ConnectionInfo info{QStringLiteral("local"), QString(), QString(), QString(), 5, 30};
+    std::unique_ptr<OdbcSession> session;
+};
+
+std::string show(const Value& v)
+{
+    return (db::typeName(v.type()) + QLatin1Char(':') + v.toString()).toStdString();
+}
+
+TEST_F(SqliteOdbc, BoundValuesArriveAsTheyWereAndComeBackTyped)
+{
+    const QString persian = QStringLiteral("گزارش فروش ۱۴۰۲ – شرکت «پارس» ی ک");
+    struct Case {
+        const char* name;
+        const char* column;
+        Value bound;
+        Value expected;
+        Type fieldType;
+    };
+    const Case cases[] = {
+        {"integer beyond a double's digits", "bigint", Value::integer(9007199254740993LL),
+         Value::integer(9007199254740993LL), Type::Integer},
+        {"smallest integer", "bigint", Value::integer(LLONG_MIN), Value::integer(LLONG_MIN), Type::Integer},
+        {"largest integer", "bigint", Value::integer(LLONG_MAX), Value::integer(LLONG_MAX), Type::Integer},
+        {"small integer", "integer", Value::integer(-7), Value::integer(-7), Type::Integer},
+        {"Persian text", "varchar(60)", Value::text(persian), Value::text(persian), Type::Text},
+        {"empty text is not null", "varchar(10)", Value::text(QString()), Value::text(QString()), Type::Text},
+        {"a quote stays data", "varchar(60)", Value::text(QStringLiteral("x'); drop table t; --")),
+         Value::text(QStringLiteral("x'); drop table t; --")), Type::Text},
+        {"null", "varchar(10)", Value(), Value(), Type::Text},
+        {"null integer", "bigint", Value(), Value(), Type::Integer},
+        {"decimal keeps every digit of its scale", "varchar(20)", Value::decimal(Decimal(123400, 4)),
+         Value::text(QStringLiteral("12.3400")), Type::Text},
+        {"negative decimal", "varchar(20)", Value::decimal(Decimal(-5, 2)), Value::text(QStringLiteral("-0.05")),
+         Type::Text},
+        {"double", "double", Value::real(2.5), Value::real(2.5), Type::Double},
+        {"bit", "bit", Value::bit(true), Value::bit(true), Type::Bit},
+        {"bit false", "bit", Value::bit(false), Value::bit(false), Type::Bit},
+        {"date and time", "datetime", Value::dateTime(at(2024, 3, 20, 23, 59, 58, 125)),
+         Value::dateTime(at(2024, 3, 20, 23, 59, 58, 125)), Type::DateTime},
+        {"binary with a zero byte", "blob", Value::binary(QByteArray("\x00\xff\x10", 3)),
+         Value::binary(QByteArray("\x00\xff\x10", 3)), Type::Binary},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString table = QStringLiteral("t%1").arg(++n);
+        session->executeBatch(QStringLiteral("create table %1 (v %2)").arg(table, QLatin1String(c.column)));
+        EXPECT_TRUE(session->executeBound(QStringLiteral("insert into %1 (v) values (?)").arg(table), {c.bound}).empty());
+        const auto sets = session->executeBatch(QStringLiteral("select v from %1").arg(table));
+        ASSERT_EQ(sets.size(), 1u);
+        ASSERT_EQ(sets[0].rows().size(), 1u);
+        EXPECT_EQ(sets[0].fields()[0].type, c.fieldType);
+        EXPECT_EQ(show(sets[0].rows()[0][0]), show(c.expected));
+        EXPECT_TRUE(sets[0].rows()[0][0] == c.expected);
+    }
+    // The quoted text above was data: every table is still there.
+    EXPECT_EQ(show(scalar(QStringLiteral("select count(*) from sqlite_master where type = 'table'"))),
+              show(Value::integer(n)));
+}
+
+TEST_F(SqliteOdbc, SeveralParametersBindInOrder)
+{
+    const auto sets = session->executeBound(QStringLiteral("select ? as a, ? as b, ? as c, ? || ? as d"),
+                                            {Value::integer(1), Value::text(QStringLiteral("دو")), Value(),
+                                             Value::text(QStringLiteral("سه")), Value::text(QStringLiteral("چهار"))});
+    ASSERT_EQ(sets.size(), 1u);
+    ASSERT_EQ(sets[0].rows().size(), 1u);
+    const db::Row& row = sets[0].rows()[0];
+    EXPECT_EQ(row[0].toInt64(), 1);
+    EXPECT_EQ(row[1].toString(), QStringLiteral("دو"));
+    EXPECT_TRUE(row[2].isNull());
+    EXPECT_EQ(row[3].toString(), QStringLiteral("سهچهار"));
+}
+
+TEST_F(SqliteOdbc, ColumnsAreTypedFromTheDriversDescription)
+{
+    session->executeBatch(QStringLiteral(
+        "create table typed (i integer, b bigint, f bit, d double, v varchar(12), t text, "
+        "dt datetime, da date, ti time, bl blob)"));
+    session->executeBatch(QStringLiteral(
+        "insert into typed values (42, -9000000000, 1, 0.25, 'abc', 'long text', "
+        "'2023-12-31 08:09:10.500', '2024-02-29', '13:14:15', x'CAFE')"));
+    session->executeBatch(QStringLiteral("insert into typed (i) values (null)"));
+
+    const auto sets = session->executeBatch(QStringLiteral("select * from typed order by i desc"));
+    ASSERT_EQ(sets.size(), 1u);
+    const Recordset& rs = sets[0];
+    struct Expected {
+        const char* name;
+        Type type;
+        int size;
+        Value value;
+    };
+    const Expected expected[] = {
+        {"i", Type::Integer, 0, Value::integer(42)},
+        {"b", Type::Integer, 0, Value::integer(-9000000000LL)},
+        {"f", Type::Bit, 0, Value::bit(true)},
+        {"d", Type::Double, 0, Value::real(0.25)},
+        {"v", Type::Text, 12, Value::text(QStringLiteral("abc"))},
+        {"t", Type::Text, 65536, Value::text(QStringLiteral("long text"))},
+        {"dt", Type::DateTime, 0, Value::dateTime(at(2023, 12, 31, 8, 9, 10, 500))},
+        {"da", Type::DateTime, 0, Value::dateTime(at(2024, 2, 29, 0, 0, 0))},
+        {"ti", Type::DateTime, 0, Value::dateTime(at(1900, 1, 1, 13, 14, 15))},
+        {"bl", Type::Binary, 255, Value::binary(QByteArray::fromHex("CAFE"))},
+    };
+    ASSERT_EQ(rs.fieldCount(), int(std::size(expected)));
+    ASSERT_EQ(rs.rows().size(), 2u);
+    for (int c = 0; c < rs.fieldCount(); ++c) {
+        const Expected& e = expected[c];
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(rs.fields()[c].name, QLatin1String(e.name));
+        EXPECT_EQ(rs.fields()[c].type, e.type);
+        EXPECT_EQ(rs.fields()[c].size, e.size);
+        EXPECT_EQ(show(rs.rows()[0][c]), show(e.value));
+        EXPECT_TRUE(rs.rows()[1][c].isNull() || c == 0) << show(rs.rows()[1][c]);
+    }
+    EXPECT_TRUE(rs.rows()[1][0].isNull());
+}
+
+TEST_F(SqliteOdbc, ResultSetsComeOnePerQueryAndCursorsAsAsked)
+{
+    EXPECT_TRUE(session->executeBatch(QStringLiteral("create table r (a integer)")).empty());
+    EXPECT_TRUE(session->executeBatch(QStringLiteral("insert into r values (1)")).empty());
+    EXPECT_TRUE(session->executeBatch(QStringLiteral("update r set a = 2 where a = 99")).empty());
+    session->executeBatch(QStringLiteral("insert into r values (3)"));
+
+    const auto empty = session->executeBatch(QStringLiteral("select a as first, a as first from r where a < 0"));
+    ASSERT_EQ(empty.size(), 1u);
+    EXPECT_EQ(empty[0].fieldCount(), 2);
+    EXPECT_TRUE(empty[0].rows().empty());
+    EXPECT_TRUE(empty[0].atBOF() && empty[0].atEOF());
+
+    auto forward = session->executeBatch(QStringLiteral("select a from r order by a"), Recordset::Cursor::ForwardOnly);
+    ASSERT_EQ(forward.size(), 1u);
+    EXPECT_EQ(forward[0].cursor(), Recordset::Cursor::ForwardOnly);
+    EXPECT_EQ(forward[0].RecordCount(), -1);
+    ASSERT_EQ(forward[0].rows().size(), 2u);
+    EXPECT_EQ(forward[0].value(0).toInt64(), 1);
+    forward[0].MoveNext();
+    EXPECT_EQ(forward[0].value(0).toInt64(), 3);
+
+    // This driver takes one statement per call, and says so.
+    try {
+        session->executeBatch(QStringLiteral("select 1; select 2"));
+        FAIL() << "two statements were accepted";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("only one SQL statement allowed"));
+    }
+}
+
+TEST_F(SqliteOdbc, ErrorsCarryTheDriversMessageAndState)
+{
+    struct Case {
+        const char* sql;
+        const char* message;
+        const char* state;
+        int native;
+    };
+    const Case cases[] = {
+        {"selec 1", "near \"selec\": syntax error (1)", "HY000", 1},
+        {"select * from nowhere", "no such table: nowhere (1)", "HY000", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        try {
+            session->executeBatch(QLatin1String(c.sql));
+            ADD_FAILURE() << "no error";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.message(), QLatin1String(c.message));
+            EXPECT_EQ(e.sqlState(), QLatin1String(c.state));
+            EXPECT_EQ(e.nativeCode(), c.native);
+            EXPECT_FALSE(e.isTimeout());
+        }
+        // The session goes on.
+        EXPECT_EQ(scalar(QStringLiteral("select 7")).toInt64(), 7);
+    }
+    EXPECT_THROW(session->executeBound(QStringLiteral("select * from nowhere where a = ?"), {Value::integer(1)}),
+                 db::Error);
+    EXPECT_EQ(scalar(QStringLiteral("select 8")).toInt64(), 8);
+}
+
+TEST(OdbcSession, FailsClearlyWhenNotOpenOrTheDriverIsUnknown)
+{
+    OdbcSession closed;
+    EXPECT_FALSE(closed.isOpen());
+    try {
+        closed.executeBatch(QStringLiteral("select 1"));
+        FAIL() << "ran on a closed session";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Operation is not allowed when the object is closed."));
+    }
+
+    OdbcSession unknown([](const ConnectionInfo&) { return QStringLiteral("DRIVER={No Such Driver};PWD=hunter2;"); });
+    try {
+        unknown.open(ConnectionInfo{});
+        FAIL() << "opened with a driver that does not exist";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.sqlState(), QStringLiteral("01000"));
+        EXPECT_FALSE(e.message().contains(QLatin1String("hunter2")));
+    }
+    EXPECT_FALSE(unknown.isOpen());
+}
+
+TEST_F(SqliteOdbc, TemporaryTablesLiveForTheSession)
+{
+    session->executeBatch(QStringLiteral("create temp table work_rows (id integer, name varchar(20))"));
+    session->executeBound(QStringLiteral("insert into work_rows values (?, ?)"), {Value::integer(1), Value::text(QStringLiteral("الف"))});
+    session->executeBatch(QStringLiteral("insert into work_rows values (2, 'b')"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from work_rows")).toInt64(), 2);
+    const auto bound = session->executeBound(QStringLiteral("select name from work_rows where id = ?"), {Value::integer(1)});
+    ASSERT_EQ(bound.size(), 1u);
+    ASSERT_EQ(bound[0].rows().size(), 1u);
+    EXPECT_EQ(bound[0].rows()[0][0].toString(), QStringLiteral("الف"));
+
+    // Another session on the same database does not see it.
+    auto other = sqliteSession(file());
+    other->open(info);
+    EXPECT_THROW(other->executeBatch(QStringLiteral("select count(*) from work_rows")), db::Error);
+}
+
+TEST_F(SqliteOdbc, TransactionsCommitRollBackAndEndWithTheSession)
+{
+    session->executeBatch(QStringLiteral("create table money (amount integer)"));
+    auto count = [this] { return scalar(QStringLiteral("select count(*) from money")).toInt64(); };
+
+    session->begin();
+    EXPECT_TRUE(session->inTransaction());
+    session->executeBound(QStringLiteral("insert into money values (?)"), {Value::integer(10)});
+    EXPECT_EQ(count(), 1);
+    session->rollback();
+    EXPECT_FALSE(session->inTransaction());
+    EXPECT_EQ(count(), 0);
+
+    session->begin();
+    session->executeBatch(QStringLiteral("insert into money values (20)"));
+    session->commit();
+    EXPECT_EQ(count(), 1);
+
+    // Back in autocommit: this row stays without a commit.
+    session->executeBatch(QStringLiteral("insert into money values (30)"));
+
+    EXPECT_THROW(session->commit(), db::Error);
+    EXPECT_THROW(session->rollback(), db::Error);
+    session->begin();
+    EXPECT_THROW(session->begin(), db::Error);
+    session->executeBatch(QStringLiteral("insert into money values (40)"));
+    // Closing does not keep what was not committed.
+    session->close();
+    EXPECT_FALSE(session->inTransaction());
+
+    session->open(info);
+    EXPECT_EQ(count(), 2);
+}
+
+TEST_F(SqliteOdbc, CommandTimeoutStopsALongStatement)
+{
+    // This driver ignores SQL_ATTR_QUERY_TIMEOUT (it reads back 0), so the session
+    // cancels the statement itself.
+    const QString slow = QStringLiteral(
+        "with recursive c(x) as (select 1 union all select x + 1 from c where x < 100000000) select count(*) from c");
+    session->setCommandTimeout(1);
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        session->executeBatch(slow);
+        FAIL() << "the statement ran to its end";
+    } catch (const db::Error& e) {
+        EXPECT_TRUE(e.isTimeout()) << e.message().toStdString();
+        EXPECT_EQ(e.sqlState(), QStringLiteral("HYT00"));
+    }
+    EXPECT_LT(timer.elapsed(), 15000);
+
+    // The session is still usable, and a quick statement is not cut short.
+    EXPECT_EQ(scalar(QStringLiteral("select 5")).toInt64(), 5);
+    QString bound = slow;
+    bound.replace(QLatin1String("100000000"), QLatin1String("?"));
+    EXPECT_THROW(session->executeBound(bound, {Value::integer(100000000)}), db::Error);
+    session->setCommandTimeout(0);
+    EXPECT_EQ(scalar(QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c where x < 1000) "
+                                     "select count(*) from c"))
+                  .toInt64(),
+              1000);
+}
+
+TEST_F(SqliteOdbc, LongTextsAndBinariesArriveWhole)
+{
+    // Longer than one piece of the reader, with a surrogate pair across a piece's
+    // end and characters a byte order mark reader would eat at a piece's start.
+    QString text;
+    while (text.size() < 4095)
+        text += QStringLiteral("سلام دنیا، ");
+    text.truncate(4095);
+    text += QStringLiteral("😀");  // units 4095 and 4096
+    text += QChar(0xFEFF);
+    while (text.size() < 8193)
+        text += QStringLiteral("abc ");
+    text.truncate(8193);
+    text += QChar(0xFFFE);
+    while (text.size() < 20000)
+        text += QStringLiteral("گ");
+    ASSERT_EQ(text.size(), 20000);
+
+    QByteArray bytes(20000, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 7);
+
+    session->executeBatch(QStringLiteral("create table doc (body text, data blob)"));
+    session->executeBound(QStringLiteral("insert into doc values (?, ?)"), {Value::text(text), Value::binary(bytes)});
+    const auto sets = session->executeBatch(QStringLiteral("select body, data, length(body) from doc"));
+    ASSERT_EQ(sets.size(), 1u);
+    ASSERT_EQ(sets[0].rows().size(), 1u);
+    const QString back = sets[0].rows()[0][0].toString();
+    EXPECT_EQ(back.size(), text.size());
+    EXPECT_TRUE(back == text) << "first difference at "
+                              << std::distance(back.begin(), std::mismatch(back.begin(), back.end(), text.begin(),
+                                                                           text.end())
+                                                                 .first);
+    EXPECT_TRUE(sets[0].rows()[0][1].toBinary() == bytes);
+    // 20000 UTF-16 units are 19999 characters: the emoji is one.
+    EXPECT_EQ(sets[0].rows()[0][2].toInt64(), 19999);
+}
+
+TEST_F(SqliteOdbc, CloseIsSafeTwiceAndTheSessionOpensAgain)
+{
+    EXPECT_TRUE(session->isOpen());
+    EXPECT_THROW(session->open(info), db::Error);
+    session->close();
+    EXPECT_FALSE(session->isOpen());
+    session->close();
+    EXPECT_THROW(session->executeBatch(QStringLiteral("select 1")), db::Error);
+    session->open(info);
+    EXPECT_EQ(scalar(QStringLiteral("select 3")).toInt64(), 3);
+}
+
+// ---------------------------------------------------------------------------
+// SQL Server: texts
+
+TEST(SqlServerConnectionString, IsBuiltFromTheConnectionsParts)
+{
+    struct Case {
+        const char* name;
+        ConnectionInfo info;
+        const char* expected;
+    };
+    auto info = [](const char* server, const char* database, const char* user, const QString& password) {
+        return ConnectionInfo{QString::fromUtf8(server), QString::fromUtf8(database), QString::fromUtf8(user), password,
+                              15, 30};
+    };
+    const Case cases[] = {
+        {"plain", info("10.1.1.5", "Sales", "rep", QStringLiteral("secret")),
+         "DRIVER={FreeTDS};SERVER=10.1.1.5;PORT=1433;DATABASE=Sales;UID=rep;PWD=secret;TDS_Version=7.4;ClientCharset=UTF-8;"},
+        {"port after a comma", info(" db.example , 1500 ", "Sales", "rep", QStringLiteral("s")),
+         "DRIVER={FreeTDS};SERVER=db.example;PORT=1500;DATABASE=Sales;UID=rep;PWD=s;TDS_Version=7.4;ClientCharset=UTF-8;"},
+        {"port after a colon", info("db.example:1501", "Sales", "rep", QStringLiteral("s")),
+         "DRIVER={FreeTDS};SERVER=db.example;PORT=1501;DATABASE=Sales;UID=rep;PWD=s;TDS_Version=7.4;ClientCharset=UTF-8;"},
+        {"named instance", info("HQ\\SQLEXPRESS", "Sales", "rep", QStringLiteral("s")),
+         "DRIVER={FreeTDS};SERVER=HQ\\SQLEXPRESS;DATABASE=Sales;UID=rep;PWD=s;TDS_Version=7.4;ClientCharset=UTF-8;"},
+        {"instance and port", info("HQ\\SQLEXPRESS,1600", "Sales", "rep", QStringLiteral("s")),
+         "DRIVER={FreeTDS};SERVER=HQ\\SQLEXPRESS;PORT=1600;DATABASE=Sales;UID=rep;PWD=s;TDS_Version=7.4;ClientCharset=UTF-8;"},
+        {"this machine", info("(local)", "Sales", "rep", QStringLiteral("s")),
+         "DRIVER={FreeTDS};SERVER=localhost;PORT=1433;DATABASE=Sales;UID=rep;PWD=s;TDS_Version=7.4;ClientCharset=UTF-8;"},
+        {"this machine's instance", info(".\\SQLEXPRESS", "Sales", "rep", QStringLiteral("s")),
+         "DRIVER={FreeTDS};SERVER=localhost\\SQLEXPRESS;DATABASE=Sales;UID=rep;PWD=s;TDS_Version=7.4;ClientCharset=UTF-8;"},
+        {"a password cannot add a driver", info("h", "d", "u", QStringLiteral("x;DRIVER={SQLite3};Database=/tmp/x")),
+         "DRIVER={FreeTDS};SERVER=h;PORT=1433;DATABASE=d;UID=u;PWD={x;DRIVER={SQLite3}};Database=/tmp/x};"
+         "TDS_Version=7.4;ClientCharset=UTF-8;"},
+        {"a password cannot close its braces", info("h", "d", "u", QStringLiteral("x}};UID=sa;PWD=")),
+         "DRIVER={FreeTDS};SERVER=h;PORT=1433;DATABASE=d;UID=u;PWD={x}}}};UID=sa;PWD=};TDS_Version=7.4;ClientCharset=UTF-8;"},
+        {"a password in braces", info("h", "d", "u", QStringLiteral("{abc}")),
+         "DRIVER={FreeTDS};SERVER=h;PORT=1433;DATABASE=d;UID=u;PWD={{abc}}};TDS_Version=7.4;ClientCharset=UTF-8;"},
+        {"blanks at the ends are kept", info("h", "d", "u", QStringLiteral(" pass ")),
+         "DRIVER={FreeTDS};SERVER=h;PORT=1433;DATABASE=d;UID=u;PWD={ pass };TDS_Version=7.4;ClientCharset=UTF-8;"},
+        {"equals signs and Persian need nothing", info("h", "d", "u", QStringLiteral("a=b رمز")),
+         "DRIVER={FreeTDS};SERVER=h;PORT=1433;DATABASE=d;UID=u;PWD=a=b رمز;TDS_Version=7.4;ClientCharset=UTF-8;"},
+        {"empty login", info("h", "", "", QString()),
+         "DRIVER={FreeTDS};SERVER=h;PORT=1433;DATABASE=;UID=;PWD=;TDS_Version=7.4;ClientCharset=UTF-8;"},
+        {"database and user are escaped too", info("h", "Sales;x", "{u}", QStringLiteral("p")),
+         "DRIVER={FreeTDS};SERVER=h;PORT=1433;DATABASE={Sales;x};UID={{u}}};PWD=p;TDS_Version=7.4;ClientCharset=UTF-8;"},
+        {"server is escaped too", info("h;DRIVER=SQLite3", "d", "u", QStringLiteral("p")),
+         "DRIVER={FreeTDS};SERVER={h;DRIVER=SQLite3};PORT=1433;DATABASE=d;UID=u;PWD=p;TDS_Version=7.4;ClientCharset=UTF-8;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(db::sqlServerConnectionString(c.info).toStdString(), std::string(c.expected));
+    }
+}
+
+TEST(SqlServerConnectionString, RefusesServersItCannotUse)
+{
+    for (const char* server : {"", "   ", "host,", "host,abc", "host,0", "host,70000", "host:-1", ",1433"}) {
+        SCOPED_TRACE(server);
+        ConnectionInfo info;
+        info.server = QString::fromUtf8(server);
+        info.password = QStringLiteral("hunter2");
+        try {
+            db::sqlServerConnectionString(info);
+            ADD_FAILURE() << "accepted";
+        } catch (const db::Error& e) {
+            EXPECT_FALSE(e.message().contains(QLatin1String("hunter2")));
+        }
+    }
+}
+
+TEST(ProcedureCallText, MarksTheReturnStatusAndEachParameter)
+{
+    struct Case {
+        const char* name;
+        int count;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"_sp_GetConnectionInfo", 0, "{? = call _sp_GetConnectionInfo}"},
+        {"dbo.Sp_SaleCompare", 1, "{? = call dbo.Sp_SaleCompare(?)}"},
+        {"Alerts.dbo.Sp_SaleCompare", 3, "{? = call Alerts.dbo.Sp_SaleCompare(?,?,?)}"},
+        {"HEADOFFICE.Alerts.dbo.Sp_SaleCompare", 2, "{? = call HEADOFFICE.Alerts.dbo.Sp_SaleCompare(?,?)}"},
+        {"Sales..sp_Report", 1, "{? = call Sales..sp_Report(?)}"},
+        {"[dbo].[sp Report]]x]", 1, "{? = call [dbo].[sp Report]]x](?)}"},
+        {"dbo.گزارش_فروش", 1, "{? = call dbo.گزارش_فروش(?)}"},
+        {"  dbo.sp_x ", 1, "{? = call dbo.sp_x(?)}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(db::procedureCallText(QString::fromUtf8(c.name), c.count).toStdString(), std::string(c.expected));
+    }
+}
+
+TEST(ProcedureCallText, RefusesWhatIsNotAProcedureName)
+{
+    for (const char* name : {"", "sp_x(?)}; drop table t; {call sp_y", "sp_x}", "sp x", "dbo.", ".",
+                             "[unclosed", "[]", "a.b.c.d.e", "sp_x;1", "sp_x -- comment", "dbo.[x]y"}) {
+        SCOPED_TRACE(name);
+        EXPECT_THROW(db::procedureCallText(QString::fromUtf8(name), 1), db::Error);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// SQL Server: connecting through FreeTDS to loopback sockets of the test's own
+
+// A listening loopback socket that never accepts or answers: the kernel completes
+// the connection and the login waits for a reply that never comes.
+class SilentListener {
+public:
+    SilentListener()
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = 0;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd_, 8) != 0)
+            return;
+        socklen_t length = sizeof address;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+    }
+    ~SilentListener()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    int port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+// A loopback port with nothing listening: bound, then let go.
+int closedPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+ConnectionInfo loopback(int port, int connectTimeout, const QString& password = QStringLiteral("Pa55;word}"))
+{
+    return ConnectionInfo{QStringLiteral("127.0.0.1,%1").arg(port), QStringLiteral("Sales"), QStringLiteral("rep"),
+                          password, connectTimeout, 30};
+}
+
+TEST(SqlServerConnect, APeerThatNeverAnswersTimesOutInsteadOfHanging)
+{
+    SilentListener silent;
+    ASSERT_NE(silent.port(), 0);
+    OdbcSession session;
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        session.open(loopback(silent.port(), 2));
+        FAIL() << "connected to a peer that never answered";
+    } catch (const db::Error& e) {
+        EXPECT_TRUE(e.isTimeout()) << e.sqlState().toStdString() << " " << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains(QLatin1String("Pa55")));
+    }
+    EXPECT_LT(timer.elapsed(), 20000);
+    EXPECT_FALSE(session.isOpen());
+    session.close();
+}
+
+TEST(SqlServerConnect, AClosedPortFailsWithTheDriversMessage)
+{
+    OdbcSession session;
+    try {
+        session.open(loopback(closedPort(), 15));
+        FAIL() << "connected to a closed port";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.sqlState(), QStringLiteral("08S01"));
+        EXPECT_EQ(e.nativeCode(), 20009);
+        EXPECT_EQ(e.message(), QStringLiteral("Unable to connect: Adaptive Server is unavailable or does not exist\n"
+                                              "Unable to connect to data source"));
+        EXPECT_FALSE(e.isTimeout());
+    }
+    EXPECT_FALSE(session.isOpen());
+}
+
+TEST(SqlServerConnect, APasswordCannotSwitchTheDriver)
+{
+    // Were the password spliced in as it is, the driver manager would take the last
+    // DRIVER it reads and open (creating) this SQLite file.
+    QTemporaryDir dir;
+    const QString bait = dir.filePath(QStringLiteral("injected.db"));
+    for (const QString& password : {QStringLiteral("x;DRIVER=SQLite3;Database=") + bait,
+                                    QStringLiteral("x};DRIVER={SQLite3};Database=") + bait + QStringLiteral(";"),
+                                    QStringLiteral("x}};DRIVER={SQLite3}};Database={") + bait + QStringLiteral("}")}) {
+        SCOPED_TRACE(password.toStdString());
+        OdbcSession session;
+        EXPECT_THROW(session.open(loopback(closedPort(), 5, password)), db::Error);
+        EXPECT_FALSE(session.isOpen());
+        EXPECT_FALSE(QFile::exists(bait));
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty()) << QDir(dir.path()).entryList().join(' ').toStdString();
+    }
+}
+
+}  // namespace
