@@ -1,7 +1,11 @@
 #include "app/Startup.h"
 
+#include "app/Connections.h"
+#include "app/Deployment.h"
 #include "calendar/DateModule.h"
 #include "datalib/CSystem.h"
+#include "demo/procedures/Procedures.h"
+#include "platform/db/embedded/EmbeddedServer.h"
 #include "platform/os/Clock.h"
 #include "platform/os/CommandLine.h"
 #include "platform/os/Interaction.h"
@@ -109,6 +113,24 @@ bool RegisterDataLibrary(const QString& file)
     return QFileInfo(file).isReadable();
 }
 
+QString EmbeddedServerDirectory()
+{
+    const QString configured = DeploymentValue(QStringLiteral("EmbeddedServer"), QStringLiteral("Directory")).trimmed();
+    if (!configured.isEmpty())
+        return configured;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+           + QStringLiteral("/management-reports/servers");
+}
+
+void StartEmbeddedServer()
+{
+    auto server = std::make_shared<db::embedded::EmbeddedServer>(EmbeddedServerDirectory());
+    server->setLinkedServers(DeploymentValue(QStringLiteral("EmbeddedServer"), QStringLiteral("LinkedServers"))
+                                 .split(QLatin1Char(','), Qt::SkipEmptyParts));
+    demo::registerProcedures(*server);
+    db::embedded::EmbeddedServer::install(std::move(server));
+}
+
 bool PrepareStart(const QString& executablePath)
 {
     // The common-controls initialisation of other platforms has no counterpart here.
@@ -143,7 +165,13 @@ int RunApplication(int argc, char** argv)
     platform::ui::installFontSubstitutions();
 
     int result = 1;
-    if (PrepareStart(QCoreApplication::applicationFilePath()) && !platform::programExit().exitRequested()) {
+    bool started = PrepareStart(QCoreApplication::applicationFilePath());
+    if (started) {
+        StartEmbeddedServer();
+        InstallServerDateQuery();
+        started = OpenSecurityConnections();
+    }
+    if (started && !platform::programExit().exitRequested()) {
         shell::mdiMain mainWindow;
         mainWindow.showMaximized();
         if (!platform::programExit().exitRequested())
@@ -153,6 +181,9 @@ int RunApplication(int argc, char** argv)
     } else if (platform::programExit().exitRequested()) {
         result = platform::programExit().exitCode();
     }
+    CloseConnection(ReportConnection());
+    CloseConnection(CommonConnection());
+    CloseConnection(SecurityConnection());
     if (datalib::SystemObject())
         datalib::SystemObject()->Done();
     datalib::ReleaseSystemObject();

@@ -36,7 +36,15 @@ bool RegisterDataLibrary(const QString& file);
 // tables, the working files and the library check. False when start-up must end.
 bool PrepareStart(const QString& executablePath);
 
-// The whole start: PrepareStart, then the main window, then the event loop.
+// The embedded server's directory: Deployment.ini's [EmbeddedServer] Directory, or
+// "servers" in the user's data directory of the program.
+QString EmbeddedServerDirectory();
+// Makes the embedded server on that directory, with its procedures and linked-server
+// names, the server that "embedded" connections reach.
+void StartEmbeddedServer();
+
+// The whole start: PrepareStart, the embedded server, the security connections and
+// the application check, then the main window and the event loop.
 int RunApplication(int argc, char** argv);
 
 }  // namespace app

@@ -39,12 +39,12 @@ protected:
         script.onCall = [this](const QString& name, std::vector<db::Parameter>& parameters) {
             received = parameters;
             db::ProcedureResult result;
-            if (name == QLatin1String("_sp_GetAppUserInfo")) {
+            if (name == QLatin1String("_sp_GetAppUserInfo") && parameters.size() == 6) {
                 parameters[3].value = Value::text(QStringLiteral("مدير فروش"));
                 parameters[5].value = Value::integer(1);
-                result.resultSets.push_back(db::Recordset({{QStringLiteral("X"), db::Type::Integer}}, {{Value::integer(7)}}));
                 result.returnStatus = parameters[1].value.toInt64() == 42 ? 0 : 3;
             }
+            result.resultSets.push_back(db::Recordset({{QStringLiteral("X"), db::Type::Integer}}, {{Value::integer(7)}}));
             return result;
         };
         script.onBatch = [](const QString&) {

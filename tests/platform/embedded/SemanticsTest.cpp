@@ -1,0 +1,331 @@
+// SQL Server's semantics on SQLite: each case states what SQL Server answers; most of
+// them would answer otherwise on plain SQLite (noted where it is not obvious).
+
+#include "Fixture.h"
+
+using namespace embedded_test;
+
+namespace {
+
+QString u(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+// A database made by a plain SQLite tool: SQL Server's declared types, no collation,
+// numbers stored with SQLite's own affinity (10.00 becomes the integer 10).
+const char* const kReports = R"(
+CREATE TABLE Goods (Code varchar(10), Dsc nvarchar(50), Price decimal(18,2), Qty decimal(18,3), Units int,
+                    Kind char(4), Made datetime, Active bit);
+INSERT INTO Goods VALUES
+  ('5012', 'Reports',   10,   4,   7,  'ab', '2013-08-30 08:00:00.000', 1),
+  ('5013', 'reports  ', 10.5, 3,   2,  'AB', '2013-09-01 00:00:00.000', 0),
+  ('6001', 'پسته',      0.1,  0.2, -7, 'x',  NULL,                      1),
+  ('6002', 'بادام',     0.2,  0.1, 3,  NULL, '2012-02-29 23:59:59.000', 1),
+  ('6003', 'ترش',       1,    1,   1,  'y',  '2013-01-01 00:00:00.000', 0),
+  ('A7',   'Zebra',     NULL, 1,   0,  'z',  '2013-01-01 00:00:00.000', 0);
+CREATE TABLE Groups (GorooheKalaCode varchar(10), Dsc nvarchar(30));
+INSERT INTO Groups VALUES ('5001', 'پودر'), ('5002', 'مايع'), ('6001', 'شوينده');
+CREATE TABLE Money (Amount decimal(18,2));
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000)
+  INSERT INTO Money SELECT 12345678901.23 FROM n;
+)";
+
+const char* const kAnbar = R"(
+CREATE TABLE aKala (KalaCode int, Dsc nvarchar(50), Forooshcode int);
+INSERT INTO aKala VALUES (1, 'الف', 10), (2, 'ب', NULL), (3, 'پ', 30), (4, 'ت', 40);
+)";
+
+class Semantics : public EmbeddedFixture {
+protected:
+    void SetUp() override
+    {
+        makeDatabase("Reports", u(kReports));
+        makeDatabase("Anbar", u(kAnbar));
+        session_ = open("Reports");
+    }
+
+    db::Recordset run(const char* sql) { return only(session_->executeBatch(u(sql))); }
+
+    std::unique_ptr<db::Session> session_;
+};
+
+struct Case {
+    const char* sql;
+    const char* fields;  // nullptr: not checked
+    const char* rows;
+};
+
+void check(Semantics* self, db::Session& session, const Case& c)
+{
+    SCOPED_TRACE(c.sql);
+    try {
+        const auto sets = session.executeBatch(u(c.sql));
+        ASSERT_EQ(sets.size(), 1u);
+        if (c.fields) {
+            EXPECT_EQ(EmbeddedFixture::fields(sets[0]).toStdString(), c.fields);
+        }
+        EXPECT_EQ(EmbeddedFixture::rows(sets[0]).toStdString(), c.rows);
+    } catch (const db::Error& e) {
+        ADD_FAILURE() << e.message().toStdString() << " at " << e.position();
+    }
+    Q_UNUSED(self);
+}
+
+TEST_F(Semantics, TextComparesWithoutCaseAndTrailingBlanks)
+{
+    const Case cases[] = {
+        {"SELECT Code FROM Goods WHERE Dsc = 'REPORTS' ORDER BY Code", nullptr, "5012\n5013"},
+        {"SELECT count(DISTINCT Dsc) FROM Goods", ":int", "5"},
+        {"SELECT count(*) FROM Goods WHERE Kind IN ('AB', 'x  ') GROUP BY Kind ORDER BY 1 DESC", nullptr, "2\n1"},
+        {"SELECT Code FROM Goods WHERE Dsc BETWEEN 'REPORTS' AND 'ZEBRA' ORDER BY Code", nullptr, "5012\n5013\nA7"},
+        // Persian alphabetical order (پ after ب, before ت) and Latin letters without case.
+        {"SELECT Dsc FROM Goods WHERE Code <> '5013' ORDER BY Dsc", nullptr, "Reports\nZebra\nبادام\nپسته\nترش"},
+        {"SELECT Code FROM Goods WHERE Dsc LIKE '[q-s]EP%' ORDER BY Code", nullptr, "5012\n5013"},
+        {"SELECT Code FROM Goods WHERE Dsc LIKE 'reports' AND Code LIKE '50_3'", nullptr, "5013"},
+        {"SELECT CASE WHEN 'a%b' LIKE 'a!%b' ESCAPE '!' THEN 1 ELSE 0 END, CASE WHEN 'axb' LIKE 'a!%b' ESCAPE '!' THEN 1 ELSE 0 END",
+         nullptr, "1|0"},
+        {"SELECT CASE Kind WHEN 'AB' THEN 'yes' ELSE 'no' END FROM Goods WHERE Code IN ('5012', '5013', '6001') ORDER BY Code", nullptr,
+         "yes\nyes\nno"},
+        {"SELECT count(*) FROM (SELECT Code FROM Goods WHERE Code = '5012' UNION SELECT 'x' UNION SELECT '5012  ') AS u", nullptr, "2"},
+        {"SELECT max(Dsc), min(Dsc) FROM Goods WHERE Code IN ('5013', 'A7')", nullptr, "Zebra|reports  "},
+    };
+    for (const Case& c : cases)
+        check(this, *session_, c);
+}
+
+TEST_F(Semantics, NumbersFollowSqlServer)
+{
+    const Case cases[] = {
+        // Both decimals hold whole numbers, which SQLite stores as integers: SQLite alone divides 10 / 4 = 2.
+        {"SELECT Price / Qty FROM Goods WHERE Code = '5012'", ":decimal(38,18)", "2.500000000000000000"},
+        {"SELECT Units / 2, -7 / 2, 7 / 2.0, 7 % 3, Units * 1.5 FROM Goods WHERE Code = '5012'",
+         ":int, :int, :decimal(17,6), :int, :decimal(13,1)", "3|-3|3.500000|1|10.5"},
+        // A naive double sum of these rows is 12345678901230.29.
+        {"SELECT SUM(Amount), AVG(Amount), COUNT(Amount) FROM Money", ":decimal(38,2), :decimal(38,6), :int",
+         "12345678901230.00|12345678901.230000|1000"},
+        {"SELECT SUM(Units), AVG(Units) FROM Goods", ":int, :int", "6|1"},
+        {"SELECT Price FROM Goods WHERE Code = '5012'", "Price:decimal(18,2)", "10.00"},
+        {"SELECT ROUND(2.675, 2), ROUND(-2.5, 0), ROUND(1234, -2), FLOOR(-1.5), CEILING(1.2), ABS(-3), ROUND(2.675, 2, 1)",
+         ":decimal(5,3), :decimal(3,1), :int, :decimal(2,0), :decimal(2,0), :int, :decimal(5,3)", "2.680|-3.0|1200|-2|2|3|2.670"},
+        {"SELECT convert(decimal(18,2), ROUND(CONVERT(decimal(18,6), SUM(Price)) / SUM(Qty) * 100.0, 2)) FROM Goods",
+         ":decimal(18,2)", "234.41"},
+        {"SELECT CASE WHEN Isnull(SUM(Qty), 0) > 0 THEN SUM(Price) / SUM(Qty) * 100 ELSE 0 END FROM Goods WHERE Code = 'none'",
+         ":decimal(38,6)", "0.000000"},
+    };
+    for (const Case& c : cases)
+        check(this, *session_, c);
+}
+
+TEST_F(Semantics, TextMeetsNumbersAsSqlServerConvertsIt)
+{
+    const Case cases[] = {
+        // SQLite alone compares the text '50' with the integer 50 as unequal.
+        {"SELECT GorooheKalaCode, GorooheKalaCode + ' - ' + Dsc Name From Groups where Left(GorooheKalaCode,2) in (50) "
+         "order by Left(GorooheKalaCode,2)",
+         "GorooheKalaCode:text(10), Name:text(43)", "5001|5001 - پودر\n5002|5002 - مايع"},
+        {"SELECT Dsc FROM Groups WHERE GorooheKalaCode = 6001", nullptr, "شوينده"},
+        {"SELECT Code + '-' + Dsc, Units + '2', Convert(Varchar, Units) + ' - ' + Code FROM Goods WHERE Code = '5012'",
+         ":text(61), :int, :text(43)", "5012-Reports|9|7 - 5012"},
+        {"SELECT Units FROM Goods WHERE Units = '7'", nullptr, "7"},
+        {"SELECT Code FROM Goods WHERE Made > '2013-08-31' ORDER BY Code", nullptr, "5013"},
+    };
+    for (const Case& c : cases)
+        check(this, *session_, c);
+}
+
+TEST_F(Semantics, ResultColumnsAreTypedFromTheStatement)
+{
+    const auto rs = run("SELECT Cast(0 as Bit) As Enabled, Code, Dsc AS [نام], count(*) AS n, Made, GETDATE() AS Now, "
+                        "Qty, Active, NULL AS Nothing, 1.5E0 AS F FROM Goods WHERE Code = '6002' GROUP BY Code, Dsc, Made, Qty, Active");
+    EXPECT_EQ(fields(rs), u("Enabled:bit, Code:text(10), نام:text(50), n:int, Made:datetime, Now:datetime, Qty:decimal(18,3), "
+                            "Active:bit, Nothing:int, F:float"));
+    EXPECT_EQ(rows(rs), u("False|6002|بادام|1|2012-02-29 23:59:59.000|2013-09-01 14:05:33.000|0.100|True|NULL|1.5"));
+    EXPECT_EQ(rs.rows()[0][0].type(), db::Type::Bit);
+    EXPECT_EQ(rs.rows()[0][6].type(), db::Type::Decimal);
+    EXPECT_EQ(rs.rows()[0][6].toDecimal()->scale(), 3);
+}
+
+TEST_F(Semantics, DatesAndTheClock)
+{
+    const Case cases[] = {
+        {"SELECT CONVERT(char(12), GETDATE(), 20) AS SysDate", "SysDate:text(12)", "2013-09-01 1"},
+        {"SELECT cast(month(getdate()) as varchar(2)) + '/' +   cast(day(getdate()) as varChar(2) ) + '/'+  cast(year(getdate()) as varChar(4)) AS SysDate",
+         "SysDate:text(10)", "9/1/2013"},
+        {"SELECT CONVERT(char(8),GETDATE(), 8) AS SysTime", "SysTime:text(8)", "14:05:33"},
+        {"SELECT CONVERT(varchar(10), Made, 111), CONVERT(varchar(10), Made, 101), CONVERT(varchar(8), Made, 112), "
+         "CONVERT(varchar(10), Made, 103), CONVERT(varchar(19), Made, 120), CONVERT(varchar(30), Made) FROM Goods WHERE Code = '6002'",
+         nullptr, "2012/02/29|02/29/2012|20120229|29/02/2012|2012-02-29 23:59:59|Feb 29 2012 11:59PM"},
+        {"SELECT YEAR(Made), MONTH(Made), DAY(Made), DATEADD(day, 1, Made), DATEDIFF(day, Made, '2012-03-01'), "
+         "DATEDIFF(month, Made, GETDATE()), DATEADD(month, 1, '2013-01-31') FROM Goods WHERE Code = '6002'",
+         nullptr, "2012|2|29|2012-03-01 23:59:59.000|1|19|2013-02-28 00:00:00.000"},
+        {"SELECT CONVERT(datetime, '29/02/2012', 103), CAST('20130901' AS datetime), CONVERT(char(12), CAST('2013-09-01' AS date))",
+         nullptr, "2012-02-29 00:00:00.000|2013-09-01 00:00:00.000|2013-09-01  "},
+    };
+    for (const Case& c : cases)
+        check(this, *session_, c);
+}
+
+TEST_F(Semantics, TextFunctions)
+{
+    const Case cases[] = {
+        {"SELECT LEN('ab  '), LEFT('abc', 2), RIGHT('abc', 5), SUBSTRING('abcdef', 0, 3), CHARINDEX('C', 'abcabc', 4), "
+         "REPLACE('aBc', 'b', 'x'), UPPER('abc'), LTRIM('  a'), RTRIM('a  ') + '.', ISNULL(NULL, 'z'), COALESCE(NULL, NULL, 3), "
+         "NULLIF('a', 'A ')",
+         nullptr, "2|ab|abc|ab|6|axc|ABC|a|a.|z|3|NULL"},
+        {"SELECT ISNULL(Kind, '?') + '.', CAST(Kind AS varchar(2)) FROM Goods WHERE Code IN ('6002', '6001') ORDER BY Code", nullptr,
+         "x.|x\n?   .|NULL"},
+        {"SELECT CAST(12.5 AS int), CAST('  42 ' AS int), CAST(7 AS varchar(1)) + CAST(3.14159 AS varchar(10)), STR(3.14159, 6, 2)",
+         nullptr, "12|42|73.14159|  3.14"},
+    };
+    for (const Case& c : cases)
+        check(this, *session_, c);
+}
+
+TEST_F(Semantics, QueriesJoinsAndSubqueries)
+{
+    const Case cases[] = {
+        {"SELECT TOP 2 Code FROM Goods ORDER BY Code DESC", nullptr, "A7\n6003"},
+        {"SELECT g.Code, k.Dsc FROM Goods g LEFT JOIN anbar..aKala k with(Nolock) ON k.KalaCode = g.Units WHERE g.Units >= 0 "
+         "ORDER BY g.Code",
+         nullptr, "5012|NULL\n5013|ب\n6002|پ\n6003|الف\nA7|NULL"},
+        {"SELECT k.KalaCode, g.Code FROM Goods g RIGHT JOIN Anbar.dbo.aKala k ON k.KalaCode = g.Units ORDER BY k.KalaCode", nullptr,
+         "1|6003\n2|5013\n3|6002\n4|NULL"},
+        {"Select [کد], sum(q) [جمع] From (Select Left(Code, 2) As [کد], Qty q From Goods) as T Group By [کد] Having sum(q) > 1 "
+         "Order by [کد]",
+         "کد:text(2), جمع:decimal(38,3)", "50|7.000\n60|1.300"},
+        {"SELECT Code FROM Goods g WHERE EXISTS (SELECT 1 FROM Anbar..aKala k WHERE k.KalaCode = g.Units AND k.Forooshcode IS NOT NULL) "
+         "ORDER BY Code",
+         nullptr, "6002\n6003"},
+        {"SELECT Code, (SELECT Dsc FROM Groups WHERE GorooheKalaCode = Goods.Code) FROM Goods WHERE Code IN (SELECT GorooheKalaCode FROM Groups)",
+         nullptr, "6001|شوينده"},
+        {"SELECT Units FROM Goods WHERE Units IN (SELECT KalaCode FROM Anbar..aKala WHERE Forooshcode IS NULL)", nullptr, "2"},
+        {"SELECT * FROM Groups WHERE 1<>1", "GorooheKalaCode:text(10), Dsc:text(30)", ""},
+        {"SELECT Code, Units FROM Goods WHERE Units BETWEEN 1 AND 3 ORDER BY Units DESC, Code", nullptr, "6002|3\n5013|2\n6003|1"},
+    };
+    for (const Case& c : cases)
+        check(this, *session_, c);
+}
+
+struct ErrorCase {
+    const char* sql;
+    int code;
+    const char* message;
+    int position;
+};
+
+TEST_F(Semantics, RuntimeErrorsAreSqlServersAndNameTheStatement)
+{
+    const ErrorCase cases[] = {
+        {"SELECT 1\nSELECT Units / 0 FROM Goods", 8134, "Divide by zero error encountered.", 10},
+        {"SELECT Price / (Qty - Qty) FROM Goods", 8134, "Divide by zero error encountered.", 1},
+        {"SELECT Units % 0 FROM Goods", 8134, "Divide by zero error encountered.", 1},
+        {"SELECT Code FROM Goods WHERE Left(Code, 2) in (50)", 245,
+         "Conversion failed when converting the varchar value 'A7' to data type int.", 1},
+        {"SELECT (SELECT Code FROM Goods) AS x", 512,
+         "Subquery returned more than 1 value. This is not permitted when the subquery follows =, !=, <, <= , >, >= or when the "
+         "subquery is used as an expression.",
+         1},
+        {"SELECT Nope FROM Goods", 207, "Invalid column name 'Nope'.", 8},
+        {"SELECT x FROM Nowhere", 208, "Invalid object name 'Nowhere'.", 15},
+        {"SELECT Code FROM Goods, Groups WHERE Dsc = ''", 209, "Ambiguous column name 'Dsc'.", 38},
+        {"SELECT * FROM nodb..t", 911, "Database 'nodb' does not exist. Make sure that the name is entered correctly.", 15},
+        {"SELECT * FROM OTHER.Anbar.dbo.aKala", 7202,
+         "Could not find server 'OTHER' in sys.servers. Verify that the correct server name was specified.", 15},
+        {"SELECT SUM(Dsc) FROM Goods", 8117, "Operand data type nvarchar is invalid for sum operator.", 8},
+        {"SELECT Code FROM Goods WHERE Units", 4145,
+         "An expression of non-boolean type specified in a context where a condition is expected, near 'Units'.", 30},
+        {"SELECT NoSuch(1)", 195, "'NoSuch' is not a recognized built-in function name.", 8},
+        // SQLite alone would answer these with a value of any row of each group.
+        {"SELECT Code, count(*) FROM Goods", 8120,
+         "Column 'Goods.Code' is invalid in the select list because it is not contained in either an aggregate function or the "
+         "GROUP BY clause.",
+         8},
+        {"SELECT Kind, Left(Code, 1) + 'x' FROM Goods GROUP BY Kind", 8120,
+         "Column 'Goods.Code' is invalid in the select list because it is not contained in either an aggregate function or the "
+         "GROUP BY clause.",
+         19},
+        {"SELECT Kind FROM Goods GROUP BY Kind HAVING Units > 1", 8120,
+         "Column 'Goods.Units' is invalid in the HAVING clause because it is not contained in either an aggregate function or the "
+         "GROUP BY clause.",
+         45},
+        {"SELECT CONVERT(varchar(10), Made, 7777) FROM Goods", 281,
+         "7777 is not a valid style number when converting from datetime to a character string.", 35},
+    };
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const db::Error e = errorOf(*session_, u(c.sql));
+        EXPECT_EQ(e.nativeCode(), c.code);
+        EXPECT_EQ(e.message().toStdString(), c.message);
+        EXPECT_EQ(e.position(), c.position);
+        EXPECT_FALSE(e.statement().isEmpty());
+    }
+    const db::Error e = errorOf(*session_, u("SELECT 1\nSELECT Units / 0 FROM Goods"));
+    EXPECT_EQ(e.statement(), u("SELECT Units / 0 FROM Goods"));
+    EXPECT_EQ(e.sqlState(), u("22012"));
+}
+
+TEST_F(Semantics, WritesConvertToTheColumnType)
+{
+    session_->executeBatch(u("CREATE TABLE #D (p decimal(18,2), n int, t varchar(3), c char(4), d datetime)"
+                             " INSERT INTO #D VALUES (12.3456, '42', 'abc', 'x', '2013-09-01')"
+                             " INSERT INTO #D (p, n) SELECT Price * 1.005, Units FROM Goods WHERE Code = '5013'"));
+    const auto rs = run("SELECT p, n, t, c + '.', d FROM #D ORDER BY n DESC");
+    EXPECT_EQ(rows(rs), u("12.35|42|abc|x   .|2013-09-01 00:00:00.000\n10.55|2|NULL|NULL|NULL"));
+    const db::Error tooLong = errorOf(*session_, u("INSERT INTO #D (t) VALUES ('abcd')"));
+    EXPECT_EQ(tooLong.nativeCode(), 8152);
+    EXPECT_EQ(tooLong.message(), u("String or binary data would be truncated."));
+    const db::Error notNumber = errorOf(*session_, u("UPDATE #D SET n = Code"));
+    EXPECT_EQ(notNumber.nativeCode(), 207);
+    const db::Error badNumber = errorOf(*session_, u("UPDATE #D SET n = 'x1'"));
+    EXPECT_EQ(badNumber.message(), u("Conversion failed when converting the varchar value 'x1' to data type int."));
+    EXPECT_EQ(rows(run("SELECT count(*) FROM #D WHERE n = 42")), u("1"));  // the failed update changed nothing
+}
+
+// A whole text of the sales monitoring window: a derived table of CASE columns, sums
+// under Persian names, and achievement percentages divided as SQL Server divides.
+TEST_F(Semantics, TheMacroSalesTextWithForecast)
+{
+    session_->executeBatch(u("CREATE TABLE cumulative_SaleFact2 (CityName nvarchar(50), TypeName nvarchar(50), PtypeDesc nvarchar(50), "
+                             "CustCatDesc nvarchar(50), typeCode int, OAmount_Last decimal(18,3), EstNum_Last decimal(18,3)) "
+                             "INSERT INTO cumulative_SaleFact2 VALUES (N'تهران', 't', 'p', 'c', 1, 30, 40), (N'تهران', 't', 'p', 'c', 0, 5, 10), "
+                             "(N'اصفهان', 't', 'p', 'c', 1, 7, 0), (N'اصفهان', 't', 'p', 'c', 1, 2, NULL)"));
+    const auto rs = run("Select CityName As [شركت/شعبه],sum(OAmount_Last0) as [تعداد-ماه گذشته-O],SUM(EstNum_Last)As [تعداد-پيش بيني ماه گذشته],"
+                        "Sum(OAmount_Last1) as [تعداد-ماه گذشته-F], Case When Isnull(SUM(EstNum_Last),0)>0 Then Sum(OAmount_Last1)/SUM(EstNum_Last)*100 "
+                        "Else 0 End As [درصد تحقق-تعداد-ماه گذشته] From ( Select CityName,TypeName,PtypeDesc , CustCatDesc "
+                        ",case when typeCode = 0 then OAmount_Last Else 0 End as OAmount_Last0,case when typeCode = 1 then OAmount_Last Else 0 End "
+                        "as OAmount_Last1 ,EstNum_Last from cumulative_SaleFact2 with(Nolock))  as T Group By CityName order by CityName");
+    EXPECT_EQ(fields(rs), u("شركت/شعبه:text(50), تعداد-ماه گذشته-O:decimal(38,3), تعداد-پيش بيني ماه گذشته:decimal(38,3), "
+                            "تعداد-ماه گذشته-F:decimal(38,3), درصد تحقق-تعداد-ماه گذشته:decimal(38,6)"));
+    EXPECT_EQ(rows(rs), u("اصفهان|0.000|0.000|9.000|0.000000\nتهران|5.000|50.000|30.000|60.000000"));
+}
+
+// The SQLite text of a few statements, as the translator writes it.
+TEST_F(Semantics, TranslatedText)
+{
+    QStringList trace;
+    embedded(*session_).setTrace([&](const QString& sql) { trace << sql; });
+    const struct {
+        const char* tsql;
+        const char* sqlite;
+    } cases[] = {
+        {"SELECT Code FROM Goods WHERE Dsc = N'x'",
+         R"(SELECT "Goods"."Code" AS "Code" FROM "main"."Goods" AS "Goods" WHERE "Goods"."Dsc" = 'x' COLLATE TSQL)"},
+        {"SELECT GorooheKalaCode FROM Groups where Left(GorooheKalaCode,2) in (50)",
+         R"(SELECT "Groups"."GorooheKalaCode" AS "GorooheKalaCode" FROM "main"."Groups" AS "Groups" WHERE tsql_cast(tsql_left("Groups"."GorooheKalaCode", 2), 2, 4, 0, -1, 0, 5, 0) IN (50))"},
+        {"SELECT Price / Qty, Units / 2 FROM Goods",
+         R"(SELECT tsql_div("Goods"."Price", "Goods"."Qty"), tsql_idiv("Goods"."Units", 2) FROM "main"."Goods" AS "Goods")"},
+        {"SELECT TOP 3 Dsc FROM anbar..aKala with(Nolock) ORDER BY Dsc",
+         R"(SELECT "aKala"."Dsc" AS "Dsc" FROM "Anbar"."aKala" AS "aKala" ORDER BY 1 COLLATE TSQL LIMIT 3)"},
+        {"SELECT SUM(Qty) FROM Goods GROUP BY Kind", R"(SELECT tsql_sum("Goods"."Qty") FROM "main"."Goods" AS "Goods" GROUP BY "Goods"."Kind" COLLATE TSQL)"},
+    };
+    for (const auto& c : cases) {
+        trace.clear();
+        session_->executeBatch(u(c.tsql));
+        ASSERT_EQ(trace.size(), 1) << c.tsql;
+        EXPECT_EQ(trace.front(), u(c.sqlite)) << c.tsql;
+    }
+}
+
+}  // namespace
+
