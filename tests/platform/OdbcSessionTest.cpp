@@ -3,6 +3,8 @@
 // loopback sockets of the test's own for the SQL Server side.
 #include "platform/db/OdbcSession.h"
 
+#include "FakeTdsServer.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -91,8 +93,8 @@ TEST_F(SqliteOdbc, BoundValuesArriveAsTheyWereAndComeBackTyped)
         {"small integer", "integer", Value::integer(-7), Value::integer(-7), Type::Integer},
         {"Persian text", "varchar(60)", Value::text(persian), Value::text(persian), Type::Text},
         {"empty text is not null", "varchar(10)", Value::text(QString()), Value::text(QString()), Type::Text},
-        {"a quote stays data", "varchar(60)", Value::text(QStringLiteral("x'); drop table t; --")),
-         Value::text(QStringLiteral("x'); drop table t; --")), Type::Text},
+        {"a quote stays data", "varchar(60)", Value::text(QStringLiteral("x'); drop table t1; --")),
+         Value::text(QStringLiteral("x'); drop table t1; --")), Type::Text},
         {"null", "varchar(10)", Value(), Value(), Type::Text},
         {"null integer", "bigint", Value(), Value(), Type::Integer},
         {"decimal keeps every digit of its scale", "varchar(20)", Value::decimal(Decimal(123400, 4)),
@@ -112,7 +114,8 @@ TEST_F(SqliteOdbc, BoundValuesArriveAsTheyWereAndComeBackTyped)
         SCOPED_TRACE(c.name);
         const QString table = QStringLiteral("t%1").arg(++n);
         session->executeBatch(QStringLiteral("create table %1 (v %2)").arg(table, QLatin1String(c.column)));
-        EXPECT_TRUE(session->executeBound(QStringLiteral("insert into %1 (v) values (?)").arg(table), {c.bound}).empty());
+        const QString insert = QStringLiteral("insert into %1 (v) values (?)").arg(table);
+        EXPECT_TRUE(session->executeBound(insert, {c.bound}).empty());
         const auto sets = session->executeBatch(QStringLiteral("select v from %1").arg(table));
         ASSERT_EQ(sets.size(), 1u);
         ASSERT_EQ(sets[0].rows().size(), 1u);
@@ -125,11 +128,24 @@ TEST_F(SqliteOdbc, BoundValuesArriveAsTheyWereAndComeBackTyped)
               show(Value::integer(n)));
 }
 
+TEST_F(SqliteOdbc, AValueThatCannotTakeItsTypeIsRefusedBeforeSending)
+{
+    std::vector<db::Parameter> parameters{
+        {QStringLiteral("@UserID"), Type::Integer, db::Direction::In, Value::text(QStringLiteral("s3cret")), 0, 0, 0}};
+    try {
+        session->callProcedure(QStringLiteral("dbo.sp_Login"), parameters);
+        FAIL() << "sent";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.message().toStdString(), "The value of @UserID cannot be sent as int.");
+    }
+}
+
 TEST_F(SqliteOdbc, SeveralParametersBindInOrder)
 {
-    const auto sets = session->executeBound(QStringLiteral("select ? as a, ? as b, ? as c, ? || ? as d"),
-                                            {Value::integer(1), Value::text(QStringLiteral("دو")), Value(),
-                                             Value::text(QStringLiteral("سه")), Value::text(QStringLiteral("چهار"))});
+    const auto sets =
+        session->executeBound(QStringLiteral("select ? as a, ? as b, ? as c, ? || ? as d"),
+                              {Value::integer(1), Value::text(QStringLiteral("دو")), Value(),
+                               Value::text(QStringLiteral("سه")), Value::text(QStringLiteral("چهار"))});
     ASSERT_EQ(sets.size(), 1u);
     ASSERT_EQ(sets[0].rows().size(), 1u);
     const db::Row& row = sets[0].rows()[0];
@@ -175,13 +191,12 @@ TEST_F(SqliteOdbc, ColumnsAreTypedFromTheDriversDescription)
     for (int c = 0; c < rs.fieldCount(); ++c) {
         const Expected& e = expected[c];
         SCOPED_TRACE(e.name);
-        EXPECT_EQ(rs.fields()[c].name, QLatin1String(e.name));
+        EXPECT_EQ(rs.fields()[c].name.toStdString(), e.name);
         EXPECT_EQ(rs.fields()[c].type, e.type);
         EXPECT_EQ(rs.fields()[c].size, e.size);
         EXPECT_EQ(show(rs.rows()[0][c]), show(e.value));
-        EXPECT_TRUE(rs.rows()[1][c].isNull() || c == 0) << show(rs.rows()[1][c]);
+        EXPECT_TRUE(rs.rows()[1][c].isNull()) << show(rs.rows()[1][c]);
     }
-    EXPECT_TRUE(rs.rows()[1][0].isNull());
 }
 
 TEST_F(SqliteOdbc, ResultSetsComeOnePerQueryAndCursorsAsAsked)
@@ -211,7 +226,7 @@ TEST_F(SqliteOdbc, ResultSetsComeOnePerQueryAndCursorsAsAsked)
         session->executeBatch(QStringLiteral("select 1; select 2"));
         FAIL() << "two statements were accepted";
     } catch (const db::Error& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("only one SQL statement allowed"));
+        EXPECT_EQ(e.message().toStdString(), "only one SQL statement allowed");
     }
 }
 
@@ -233,8 +248,8 @@ TEST_F(SqliteOdbc, ErrorsCarryTheDriversMessageAndState)
             session->executeBatch(QLatin1String(c.sql));
             ADD_FAILURE() << "no error";
         } catch (const db::Error& e) {
-            EXPECT_EQ(e.message(), QLatin1String(c.message));
-            EXPECT_EQ(e.sqlState(), QLatin1String(c.state));
+            EXPECT_EQ(e.message().toStdString(), c.message);
+            EXPECT_EQ(e.sqlState().toStdString(), c.state);
             EXPECT_EQ(e.nativeCode(), c.native);
             EXPECT_FALSE(e.isTimeout());
         }
@@ -254,7 +269,7 @@ TEST(OdbcSession, FailsClearlyWhenNotOpenOrTheDriverIsUnknown)
         closed.executeBatch(QStringLiteral("select 1"));
         FAIL() << "ran on a closed session";
     } catch (const db::Error& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Operation is not allowed when the object is closed."));
+        EXPECT_EQ(e.message().toStdString(), "Operation is not allowed when the object is closed.");
     }
 
     OdbcSession unknown([](const ConnectionInfo&) { return QStringLiteral("DRIVER={No Such Driver};PWD=hunter2;"); });
@@ -262,8 +277,9 @@ TEST(OdbcSession, FailsClearlyWhenNotOpenOrTheDriverIsUnknown)
         unknown.open(ConnectionInfo{});
         FAIL() << "opened with a driver that does not exist";
     } catch (const db::Error& e) {
-        EXPECT_EQ(e.sqlState(), QStringLiteral("01000"));
-        EXPECT_FALSE(e.message().contains(QLatin1String("hunter2")));
+        // The driver manager's own words, without its "[unixODBC][Driver Manager]".
+        EXPECT_EQ(e.message().toStdString(), "Can't open lib 'No Such Driver' : file not found");
+        EXPECT_EQ(e.sqlState().toStdString(), "01000");
     }
     EXPECT_FALSE(unknown.isOpen());
 }
@@ -271,10 +287,12 @@ TEST(OdbcSession, FailsClearlyWhenNotOpenOrTheDriverIsUnknown)
 TEST_F(SqliteOdbc, TemporaryTablesLiveForTheSession)
 {
     session->executeBatch(QStringLiteral("create temp table work_rows (id integer, name varchar(20))"));
-    session->executeBound(QStringLiteral("insert into work_rows values (?, ?)"), {Value::integer(1), Value::text(QStringLiteral("الف"))});
+    session->executeBound(QStringLiteral("insert into work_rows values (?, ?)"),
+                          {Value::integer(1), Value::text(QStringLiteral("الف"))});
     session->executeBatch(QStringLiteral("insert into work_rows values (2, 'b')"));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from work_rows")).toInt64(), 2);
-    const auto bound = session->executeBound(QStringLiteral("select name from work_rows where id = ?"), {Value::integer(1)});
+    const auto bound =
+        session->executeBound(QStringLiteral("select name from work_rows where id = ?"), {Value::integer(1)});
     ASSERT_EQ(bound.size(), 1u);
     ASSERT_EQ(bound[0].rows().size(), 1u);
     EXPECT_EQ(bound[0].rows()[0][0].toString(), QStringLiteral("الف"));
@@ -333,7 +351,7 @@ TEST_F(SqliteOdbc, CommandTimeoutStopsALongStatement)
         FAIL() << "the statement ran to its end";
     } catch (const db::Error& e) {
         EXPECT_TRUE(e.isTimeout()) << e.message().toStdString();
-        EXPECT_EQ(e.sqlState(), QStringLiteral("HYT00"));
+        EXPECT_EQ(e.sqlState().toStdString(), "HYT00");
     }
     EXPECT_LT(timer.elapsed(), 15000);
 
@@ -341,7 +359,12 @@ TEST_F(SqliteOdbc, CommandTimeoutStopsALongStatement)
     EXPECT_EQ(scalar(QStringLiteral("select 5")).toInt64(), 5);
     QString bound = slow;
     bound.replace(QLatin1String("100000000"), QLatin1String("?"));
-    EXPECT_THROW(session->executeBound(bound, {Value::integer(100000000)}), db::Error);
+    try {
+        session->executeBound(bound, {Value::integer(100000000)});
+        ADD_FAILURE() << "the bound statement ran to its end";
+    } catch (const db::Error& e) {
+        EXPECT_TRUE(e.isTimeout()) << e.message().toStdString();
+    }
     session->setCommandTimeout(0);
     EXPECT_EQ(scalar(QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c where x < 1000) "
                                      "select count(*) from c"))
@@ -351,20 +374,22 @@ TEST_F(SqliteOdbc, CommandTimeoutStopsALongStatement)
 
 TEST_F(SqliteOdbc, LongTextsAndBinariesArriveWhole)
 {
-    // Longer than one piece of the reader, with a surrogate pair across a piece's
-    // end and characters a byte order mark reader would eat at a piece's start.
+    // Several pieces of the reader (4096 UTF-16 units each), with a surrogate pair
+    // across the first piece's end and, at the starts of the third and fourth, the
+    // characters that a byte order mark reader would eat or turn around.
+    auto fill = [](QString& text, qsizetype size, const QString& with) {
+        while (text.size() < size)
+            text += with;
+        text.truncate(size);
+    };
     QString text;
-    while (text.size() < 4095)
-        text += QStringLiteral("سلام دنیا، ");
-    text.truncate(4095);
+    fill(text, 4095, QStringLiteral("سلام دنیا، "));
     text += QStringLiteral("😀");  // units 4095 and 4096
+    fill(text, 8192, QStringLiteral("abc "));
     text += QChar(0xFEFF);
-    while (text.size() < 8193)
-        text += QStringLiteral("abc ");
-    text.truncate(8193);
+    fill(text, 12288, QStringLiteral("گزارش "));
     text += QChar(0xFFFE);
-    while (text.size() < 20000)
-        text += QStringLiteral("گ");
+    fill(text, 20000, QStringLiteral("x"));
     ASSERT_EQ(text.size(), 20000);
 
     QByteArray bytes(20000, '\0');
@@ -428,11 +453,11 @@ TEST(SqlServerConnectionString, IsBuiltFromTheConnectionsParts)
          "DRIVER={FreeTDS};SERVER=localhost;PORT=1433;DATABASE=Sales;UID=rep;PWD=s;TDS_Version=7.4;ClientCharset=UTF-8;"},
         {"this machine's instance", info(".\\SQLEXPRESS", "Sales", "rep", QStringLiteral("s")),
          "DRIVER={FreeTDS};SERVER=localhost\\SQLEXPRESS;DATABASE=Sales;UID=rep;PWD=s;TDS_Version=7.4;ClientCharset=UTF-8;"},
-        {"a password cannot add a driver", info("h", "d", "u", QStringLiteral("x;DRIVER={SQLite3};Database=/tmp/x")),
-         "DRIVER={FreeTDS};SERVER=h;PORT=1433;DATABASE=d;UID=u;PWD={x;DRIVER={SQLite3}};Database=/tmp/x};"
+        {"a password cannot add a driver", info("h", "d", "u", QStringLiteral("x;DRIVER={SQLite3}")),
+         "DRIVER={FreeTDS};SERVER=h;PORT=1433;DATABASE=d;UID=u;PWD={x;DRIVER={SQLite3}}};"
          "TDS_Version=7.4;ClientCharset=UTF-8;"},
-        {"a password cannot close its braces", info("h", "d", "u", QStringLiteral("x}};UID=sa;PWD=")),
-         "DRIVER={FreeTDS};SERVER=h;PORT=1433;DATABASE=d;UID=u;PWD={x}}}};UID=sa;PWD=};TDS_Version=7.4;ClientCharset=UTF-8;"},
+        {"a password cannot close its braces", info("h", "d", "u", QStringLiteral("x}}UID=sa")),
+         "DRIVER={FreeTDS};SERVER=h;PORT=1433;DATABASE=d;UID=u;PWD={x}}}}UID=sa};TDS_Version=7.4;ClientCharset=UTF-8;"},
         {"a password in braces", info("h", "d", "u", QStringLiteral("{abc}")),
          "DRIVER={FreeTDS};SERVER=h;PORT=1433;DATABASE=d;UID=u;PWD={{abc}}};TDS_Version=7.4;ClientCharset=UTF-8;"},
         {"blanks at the ends are kept", info("h", "d", "u", QStringLiteral(" pass ")),
@@ -452,18 +477,39 @@ TEST(SqlServerConnectionString, IsBuiltFromTheConnectionsParts)
     }
 }
 
-TEST(SqlServerConnectionString, RefusesServersItCannotUse)
+TEST(SqlServerConnectionString, RefusesWhatItCannotPassSafely)
 {
-    for (const char* server : {"", "   ", "host,", "host,abc", "host,0", "host,70000", "host:-1", ",1433"}) {
-        SCOPED_TRACE(server);
-        ConnectionInfo info;
-        info.server = QString::fromUtf8(server);
-        info.password = QStringLiteral("hunter2");
+    struct Case {
+        const char* server;
+        const char* database;
+        const char* user;
+        const char* password;
+    };
+    const Case cases[] = {
+        {"", "d", "u", "hunter2"},
+        {"   ", "d", "u", "hunter2"},
+        {"host,", "d", "u", "hunter2"},
+        {"host,abc", "d", "u", "hunter2"},
+        {"host,0", "d", "u", "hunter2"},
+        {"host,70000", "d", "u", "hunter2"},
+        {"host:-1", "d", "u", "hunter2"},
+        {",1433", "d", "u", "hunter2"},
+        // FreeTDS 1.3 ends a braced value at "};", whatever the escaping.
+        {"host", "d", "u", "hunter2};DumpFile=/tmp/trace"},
+        {"host", "d", "u", "hunter2}};PORT=1"},
+        {"host", "Sales};Encryption=off", "u", "hunter2"},
+        {"host", "d", "sa};APP=x", "hunter2"},
+        {"h};PORT=1", "d", "u", "hunter2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.server) + " / " + c.database + " / " + c.user);
+        const ConnectionInfo info{QString::fromUtf8(c.server), QString::fromUtf8(c.database), QString::fromUtf8(c.user),
+                                  QString::fromUtf8(c.password), 15, 30};
         try {
             db::sqlServerConnectionString(info);
             ADD_FAILURE() << "accepted";
         } catch (const db::Error& e) {
-            EXPECT_FALSE(e.message().contains(QLatin1String("hunter2")));
+            EXPECT_FALSE(e.message().contains(QLatin1String("hunter2"))) << e.message().toStdString();
         }
     }
 }
@@ -578,10 +624,10 @@ TEST(SqlServerConnect, AClosedPortFailsWithTheDriversMessage)
         session.open(loopback(closedPort(), 15));
         FAIL() << "connected to a closed port";
     } catch (const db::Error& e) {
-        EXPECT_EQ(e.sqlState(), QStringLiteral("08S01"));
+        EXPECT_EQ(e.sqlState().toStdString(), "08S01");
         EXPECT_EQ(e.nativeCode(), 20009);
-        EXPECT_EQ(e.message(), QStringLiteral("Unable to connect: Adaptive Server is unavailable or does not exist\n"
-                                              "Unable to connect to data source"));
+        EXPECT_EQ(e.message().toStdString(), "Unable to connect: Adaptive Server is unavailable or does not exist\n"
+                                             "Unable to connect to data source");
         EXPECT_FALSE(e.isTimeout());
     }
     EXPECT_FALSE(session.isOpen());
@@ -591,18 +637,411 @@ TEST(SqlServerConnect, APasswordCannotSwitchTheDriver)
 {
     // Were the password spliced in as it is, the driver manager would take the last
     // DRIVER it reads and open (creating) this SQLite file.
+    // The SQLite driver would take the first Database, so it names a file in here too.
     QTemporaryDir dir;
     const QString bait = dir.filePath(QStringLiteral("injected.db"));
     for (const QString& password : {QStringLiteral("x;DRIVER=SQLite3;Database=") + bait,
-                                    QStringLiteral("x};DRIVER={SQLite3};Database=") + bait + QStringLiteral(";"),
+                                    QStringLiteral("x}DRIVER={SQLite3}"),
+                                    QStringLiteral("{x;DRIVER=SQLite3;"),
                                     QStringLiteral("x}};DRIVER={SQLite3}};Database={") + bait + QStringLiteral("}")}) {
         SCOPED_TRACE(password.toStdString());
         OdbcSession session;
-        EXPECT_THROW(session.open(loopback(closedPort(), 5, password)), db::Error);
+        ConnectionInfo info = loopback(closedPort(), 5, password);
+        info.database = dir.filePath(QStringLiteral("database.db"));
+        try {
+            session.open(info);
+            ADD_FAILURE() << "opened";
+        } catch (const db::Error& e) {
+            // FreeTDS's own failure (or the refusal of a "};"): no other driver was loaded.
+            if (!password.contains(QLatin1String("};"))) {
+                EXPECT_EQ(e.sqlState().toStdString(), "08S01") << e.message().toStdString();
+            }
+        }
         EXPECT_FALSE(session.isOpen());
         EXPECT_FALSE(QFile::exists(bait));
-        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty()) << QDir(dir.path()).entryList().join(' ').toStdString();
+        const QStringList files = QDir(dir.path()).entryList(QDir::Files);
+        EXPECT_TRUE(files.isEmpty()) << files.join(QLatin1Char(' ')).toStdString();
     }
+}
+
+// ---------------------------------------------------------------------------
+// SQL Server: FreeTDS against a scripted peer
+
+// A session on FreeTDS and a scripted server that answers each request as the test
+// says (by default: done, nothing more).
+class ScriptedSqlServer : public ::testing::Test {
+protected:
+    using Script = std::function<std::optional<QByteArray>(const tds::Request&)>;
+
+    ScriptedSqlServer()
+        : server([this](const tds::Request& q) -> std::optional<QByteArray> {
+              if (q.kind == tds::Request::Kind::Batch && q.sql == QLatin1String("SET NOCOUNT ON"))
+                  return tds::Reply().done().bytes();
+              return script ? script(q) : tds::Reply().done().bytes();
+          })
+    {
+    }
+    void TearDown() override { EXPECT_TRUE(server.problems().isEmpty()) << server.problems().toStdString(); }
+
+    ConnectionInfo info(const QString& password = QStringLiteral("secret"), int commandTimeout = 30) const
+    {
+        return ConnectionInfo{QStringLiteral("127.0.0.1,%1").arg(server.port()), QStringLiteral("Sales"),
+                              QStringLiteral("rep"), password, 5, commandTimeout};
+    }
+
+    Script script;
+    tds::Server server;
+    OdbcSession session;
+};
+
+std::string describe(const tds::Request& q)
+{
+    std::string s = std::to_string(int(q.kind)) + " " + q.sql.toStdString() + q.procedure.toStdString();
+    for (const auto& p : q.parameters)
+        s += " [" + p.name.toStdString() + (p.output ? " out" : "") + " type " + std::to_string(p.type) + " size "
+             + std::to_string(p.size) + " " + std::to_string(p.precision) + "," + std::to_string(p.scale) + " = "
+             + show(p.value) + "]";
+    return s;
+}
+
+using tds::Column;
+using tds::ColumnType;
+using Kind = tds::Request::Kind;
+
+TEST_F(ScriptedSqlServer, LogsInWithTheGivenPartsAndTurnsRowCountsOff)
+{
+    struct Case {
+        const char* name;
+        QString password;
+    };
+    const Case cases[] = {
+        {"plain", QStringLiteral("secret")},
+        {"separators and braces", QStringLiteral("Pa55;w{o=rd")},
+        {"blanks at the ends", QStringLiteral("  spaced  ")},
+        {"Persian", QStringLiteral("رمز عبور؛۱۲۳")},
+        {"empty", QString()},
+        {"attribute text", QStringLiteral("x;DATABASE=master;UID=sa")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OdbcSession s;
+        s.open(info(c.password));
+        EXPECT_TRUE(s.isOpen());
+        const tds::Login login = server.login();
+        EXPECT_EQ(login.password.toStdString(), c.password.toStdString());
+        EXPECT_EQ(login.user.toStdString(), "rep");
+        EXPECT_EQ(login.database.toStdString(), "Sales");
+        s.close();
+        EXPECT_FALSE(s.isOpen());
+    }
+    // Each login sent exactly this, and nothing else.
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), std::size(cases));
+    for (const tds::Request& q : requests)
+        EXPECT_EQ(describe(q), "0 SET NOCOUNT ON");
+}
+
+TEST_F(ScriptedSqlServer, APasswordWithAClosingBraceStaysAPassword)
+{
+    // FreeTDS 1.3 keeps "}}" in braces as two characters, so such a password does
+    // not log in there; what matters is that nothing after it becomes an attribute.
+    for (const QString& password : {QStringLiteral("a}b"), QStringLiteral("x}DATABASE=master"),
+                                    QStringLiteral("x}}UID=sa"), QStringLiteral("ends}")}) {
+        SCOPED_TRACE(password.toStdString());
+        OdbcSession s;
+        s.open(info(password));
+        const tds::Login login = server.login();
+        QString doubled = password;
+        doubled.replace(QLatin1String("}"), QLatin1String("}}"));
+        EXPECT_TRUE(login.password == password || login.password == doubled) << login.password.toStdString();
+        EXPECT_EQ(login.user.toStdString(), "rep");
+        EXPECT_EQ(login.database.toStdString(), "Sales");
+    }
+}
+
+TEST_F(ScriptedSqlServer, ReadsEveryResultSetOfABatchTyped)
+{
+    QString note;
+    while (note.size() < 10000)
+        note += QStringLiteral("یادداشت بلند ");
+    script = [&note](const tds::Request& q) -> std::optional<QByteArray> {
+        if (q.sql != QLatin1String("exec dbo.Report"))
+            return std::nullopt;
+        tds::Reply r;
+        r.columns({{QStringLiteral("id"), ColumnType::Int},
+                   {QStringLiteral("amount"), ColumnType::Decimal, 0, 12, 4},
+                   {QStringLiteral("price"), ColumnType::Money},
+                   {QStringLiteral("name"), ColumnType::NVarChar, 50},
+                   {QStringLiteral("ratio"), ColumnType::Float},
+                   {QStringLiteral("active"), ColumnType::Bit},
+                   {QStringLiteral("at"), ColumnType::DateTime},
+                   {QStringLiteral("serial"), ColumnType::BigInt},
+                   {QStringLiteral("stamp"), ColumnType::VarBinary, 10}});
+        r.row({Value::integer(1), Value::decimal(Decimal(123400, 4)), Value::decimal(Decimal(-12345600, 4)),
+               Value::text(QStringLiteral("فروش روزانه")), Value::real(0.5), Value::bit(true),
+               Value::dateTime(at(2024, 3, 20, 10, 11, 12, 123)), Value::integer(9007199254740993LL),
+               Value::binary(QByteArray::fromHex("CAFE00"))});
+        r.row({});  // every column null
+        r.done(0x11, 2);
+        r.done(0x11, 5);  // a row count between the sets
+        r.columns({{QStringLiteral("note"), ColumnType::NVarCharMax}, {QStringLiteral("id"), ColumnType::Int}});
+        r.row({Value::text(note), Value::integer(2)});
+        r.done(0x10, 1);
+        return r.bytes();
+    };
+    session.open(info());
+    const auto sets = session.executeBatch(QStringLiteral("exec dbo.Report"), Recordset::Cursor::ForwardOnly);
+    ASSERT_EQ(sets.size(), 2u);
+
+    const Recordset& first = sets[0];
+    struct Expected {
+        const char* name;
+        Type type;
+        int size, precision, scale;
+        Value value;
+    };
+    const Expected expected[] = {
+        {"id", Type::Integer, 0, 0, 0, Value::integer(1)},
+        {"amount", Type::Decimal, 0, 12, 4, Value::decimal(Decimal(123400, 4))},
+        {"price", Type::Decimal, 0, 19, 4, Value::decimal(Decimal(-12345600, 4))},
+        {"name", Type::Text, 50, 0, 0, Value::text(QStringLiteral("فروش روزانه"))},
+        {"ratio", Type::Double, 0, 0, 0, Value::real(0.5)},
+        {"active", Type::Bit, 0, 0, 0, Value::bit(true)},
+        {"at", Type::DateTime, 0, 0, 0, Value::dateTime(at(2024, 3, 20, 10, 11, 12, 123))},
+        {"serial", Type::Integer, 0, 0, 0, Value::integer(9007199254740993LL)},
+        {"stamp", Type::Binary, 10, 0, 0, Value::binary(QByteArray::fromHex("CAFE00"))},
+    };
+    ASSERT_EQ(first.fieldCount(), int(std::size(expected)));
+    ASSERT_EQ(first.rows().size(), 2u);
+    EXPECT_EQ(first.cursor(), Recordset::Cursor::ForwardOnly);
+    for (int c = 0; c < first.fieldCount(); ++c) {
+        const Expected& e = expected[c];
+        SCOPED_TRACE(e.name);
+        const db::Field& f = first.fields()[c];
+        EXPECT_EQ(f.name.toStdString(), e.name);
+        EXPECT_EQ(f.type, e.type);
+        EXPECT_EQ(f.size, e.size);
+        EXPECT_EQ(f.precision, e.precision);
+        EXPECT_EQ(f.scale, e.scale);
+        EXPECT_EQ(show(first.rows()[0][c]), show(e.value));
+        EXPECT_TRUE(first.rows()[1][c].isNull()) << show(first.rows()[1][c]);
+    }
+    EXPECT_EQ(first.rows()[0][1].toString(), QStringLiteral("12.3400"));
+    EXPECT_EQ(first.rows()[0][2].toString(), QStringLiteral("-1234.5600"));
+
+    ASSERT_EQ(sets[1].rows().size(), 1u);
+    EXPECT_EQ(sets[1].fields()[0].type, Type::Text);
+    EXPECT_TRUE(sets[1].rows()[0][0].toString() == note);
+    EXPECT_EQ(sets[1].rows()[0][1].toInt64(), 2);
+}
+
+TEST_F(ScriptedSqlServer, ServerErrorsAreThrownWithTheServersWords)
+{
+    script = [](const tds::Request& q) -> std::optional<QByteArray> {
+        tds::Reply r;
+        if (q.sql == QLatin1String("select * from nowhere"))
+            return r.error(208, 16, QStringLiteral("Invalid object name 'nowhere'.")).done(0x02).bytes();
+        if (q.sql == QLatin1String("select 1; select * from nowhere")) {
+            r.columns({{QStringLiteral("x"), ColumnType::Int}}).row({Value::integer(1)}).done(0x11, 1);
+            return r.error(208, 16, QStringLiteral("Invalid object name 'nowhere'.")).done(0x02).bytes();
+        }
+        return r.columns({{QStringLiteral("ok"), ColumnType::Int}}).row({Value::integer(1)}).done(0x10, 1).bytes();
+    };
+    session.open(info());
+    for (const char* sql : {"select * from nowhere", "select 1; select * from nowhere"}) {
+        SCOPED_TRACE(sql);
+        try {
+            session.executeBatch(QLatin1String(sql));
+            ADD_FAILURE() << "the failing batch was reported as a success";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.message().toStdString(), "Invalid object name 'nowhere'.");
+            EXPECT_EQ(e.nativeCode(), 208);
+            EXPECT_EQ(e.sqlState().toStdString(), "42S02");
+        }
+        const auto after = session.executeBatch(QStringLiteral("select 1 as ok"));
+        ASSERT_EQ(after.size(), 1u);
+        EXPECT_EQ(after[0].rows().size(), 1u);
+    }
+}
+
+TEST_F(ScriptedSqlServer, CommandTimeoutCancelsAndTheSessionGoesOn)
+{
+    script = [](const tds::Request& q) -> std::optional<QByteArray> {
+        if (q.kind == Kind::Batch && q.sql.startsWith(QLatin1String("WAITFOR")))
+            return std::nullopt;  // a statement that runs on
+        if (q.kind == Kind::Attention)
+            return tds::Reply().done(0x20).bytes();
+        tds::Reply r;
+        return r.columns({{QStringLiteral("x"), ColumnType::Int}}).row({Value::integer(5)}).done(0x10, 1).bytes();
+    };
+    session.open(info(QStringLiteral("secret"), 1));
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        session.executeBatch(QStringLiteral("WAITFOR DELAY '01:00:00'"));
+        FAIL() << "the statement was not cut short";
+    } catch (const db::Error& e) {
+        EXPECT_TRUE(e.isTimeout()) << e.sqlState().toStdString() << " " << e.message().toStdString();
+    }
+    EXPECT_LT(timer.elapsed(), 15000);
+    // The driver cancelled the statement on the server.
+    const auto requests = server.requests();
+    EXPECT_TRUE(std::any_of(requests.begin(), requests.end(),
+                            [](const tds::Request& q) { return q.kind == Kind::Attention; }));
+
+    const auto sets = session.executeBatch(QStringLiteral("select 5 as x"));
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0].rows()[0][0].toInt64(), 5);
+}
+
+TEST_F(ScriptedSqlServer, APeerThatStopsAnsweringDoesNotHang)
+{
+    // Logged in, then silent: neither the batch nor the cancel gets an answer.
+    script = [](const tds::Request&) -> std::optional<QByteArray> { return std::nullopt; };
+    session.open(info(QStringLiteral("secret"), 2));
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        session.executeBatch(QStringLiteral("select 1"));
+        FAIL() << "a batch without an answer succeeded";
+    } catch (const db::Error& e) {
+        EXPECT_TRUE(e.isTimeout()) << e.sqlState().toStdString() << " " << e.message().toStdString();
+    }
+    EXPECT_LT(timer.elapsed(), 30000);
+    session.close();
+    EXPECT_FALSE(session.isOpen());
+}
+
+TEST_F(ScriptedSqlServer, ProceduresGetTheirParametersInOrderAndGiveBackOutputs)
+{
+    script = [](const tds::Request& q) -> std::optional<QByteArray> {
+        if (q.kind != Kind::Rpc)
+            return tds::Reply().done().bytes();
+        tds::Reply r;
+        r.columns({{QStringLiteral("n"), ColumnType::Int}}).row({Value::integer(1)}).doneInProc(0x11, 1);
+        r.returnStatus(7);
+        r.returnValue(3, QStringLiteral("@Count"), {QString(), ColumnType::Int}, Value::integer(42));
+        r.returnValue(4, QStringLiteral("@Title"), {QString(), ColumnType::NVarChar, 100},
+                      Value::text(QStringLiteral("عنوان گزارش")));
+        r.returnValue(5, QStringLiteral("@Total"), {QString(), ColumnType::Decimal, 0, 18, 2},
+                      Value::decimal(Decimal(9995, 2)));
+        return r.doneProc().bytes();
+    };
+    session.open(info());
+    using db::Direction;
+    std::vector<db::Parameter> parameters{
+        {QStringLiteral("@From"), Type::DateTime, Direction::In, Value::dateTime(at(2024, 3, 20, 10, 11, 12, 123)), 0, 0,
+         0},
+        {QStringLiteral("@Name"), Type::Text, Direction::In, Value::text(QStringLiteral("نام")), 0, 0, 0},
+        {QStringLiteral("@Amount"), Type::Decimal, Direction::In, Value::decimal(Decimal(1234, 2)), 0, 18, 4},
+        {QStringLiteral("@Count"), Type::Integer, Direction::Out, Value(), 0, 0, 0},
+        {QStringLiteral("@Title"), Type::Text, Direction::Out, Value(), 100, 0, 0},
+        {QStringLiteral("@Total"), Type::Decimal, Direction::InOut, Value::decimal(Decimal(550, 2)), 0, 18, 2},
+        {QStringLiteral("@Flag"), Type::Bit, Direction::In, Value(), 0, 0, 0},
+        {QStringLiteral("@Serial"), Type::Integer, Direction::In, Value::integer(9007199254740993LL), 0, 0, 0},
+        {QStringLiteral("@Ratio"), Type::Double, Direction::In, Value::real(0.5), 0, 0, 0},
+        {QStringLiteral("@Stamp"), Type::Binary, Direction::In, Value::binary("ab"), 0, 0, 0},
+    };
+    const db::ProcedureResult result = session.callProcedure(QStringLiteral("dbo.sp_Report"), parameters);
+
+    EXPECT_EQ(result.returnStatus, 7);
+    ASSERT_EQ(result.resultSets.size(), 1u);
+    EXPECT_EQ(result.resultSets[0].rows()[0][0].toInt64(), 1);
+    EXPECT_EQ(show(parameters[3].value), "int:42");
+    EXPECT_EQ(show(parameters[4].value), "varchar:عنوان گزارش");
+    EXPECT_EQ(show(parameters[5].value), "decimal:99.95");
+    EXPECT_EQ(show(parameters[0].value), "datetime:2024-03-20 10:11:12.123");  // inputs stay
+
+    // What went over the wire: by position, each with its type, outputs marked.
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(describe(requests[1]),
+              "1 dbo.sp_Report"
+              " [ type 42 size 0 0,7 = datetime:2024-03-20 10:11:12.123]"
+              " [ type 231 size 8000 0,0 = varchar:نام]"
+              " [ type 106 size 9 18,4 = decimal:12.3400]"
+              " [ out type 38 size 4 0,0 = null:]"
+              " [ out type 231 size 200 0,0 = null:]"
+              " [ out type 106 size 9 18,2 = decimal:5.50]"
+              " [ type 104 size 1 0,0 = null:]"
+              " [ type 38 size 8 0,0 = int:9007199254740993]"
+              " [ type 109 size 8 0,0 = float:0.5]"
+              " [ type 165 size 8000 0,0 = varbinary:6162]");
+}
+
+TEST_F(ScriptedSqlServer, BoundValuesTravelAsParametersNotAsSqlText)
+{
+    script = [](const tds::Request& q) -> std::optional<QByteArray> {
+        if (q.kind != Kind::Rpc)
+            return tds::Reply().done().bytes();
+        tds::Reply r;
+        r.columns({{QStringLiteral("name"), ColumnType::NVarChar, 50}})
+            .row({Value::text(QStringLiteral("ردیف"))})
+            .doneInProc(0x11, 1);
+        r.returnStatus(0).returnValue(0, QString(), {QString(), ColumnType::Int}, Value::integer(1));
+        return r.doneProc().bytes();
+    };
+    session.open(info());
+    const QString hostile = QStringLiteral("x'; drop table Orders; --");
+    const auto sets = session.executeBound(QStringLiteral("select name from Orders where Customer = ? and Total > ?"),
+                                           {Value::text(hostile), Value::decimal(Decimal(123400, 4))});
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0].rows()[0][0].toString(), QStringLiteral("ردیف"));
+
+    // sp_prepexec, then (when the statement is freed) sp_unprepare.
+    const auto requests = server.requests();
+    ASSERT_GE(requests.size(), 2u);
+    EXPECT_EQ(describe(requests[1]),
+              "1 #13 [ out type 38 size 4 0,0 = null:]"
+              " [ type 99 size 70 0,0 = varchar:@P1 NVARCHAR(4000),@P2 DECIMAL(6,4)]"
+              " [ type 99 size 120 0,0 = varchar:select name from Orders where Customer = @P1 and Total > @P2]"
+              " [ type 231 size 8000 0,0 = varchar:x'; drop table Orders; --]"
+              " [ type 106 size 4 6,4 = decimal:12.3400]");
+}
+
+TEST_F(ScriptedSqlServer, DescribesAProceduresParametersInOrder)
+{
+    script = [](const tds::Request& q) -> std::optional<QByteArray> {
+        if (q.kind != Kind::Rpc)
+            return tds::Reply().done().bytes();
+        tds::Reply r;
+        const ColumnType text = ColumnType::NVarChar;
+        const ColumnType number = ColumnType::Int;
+        r.columns({{"PROCEDURE_CAT", text, 128}, {"PROCEDURE_SCHEM", text, 128}, {"PROCEDURE_NAME", text, 134},
+                   {"COLUMN_NAME", text, 128}, {"COLUMN_TYPE", number}, {"DATA_TYPE", number}, {"TYPE_NAME", text, 128},
+                   {"COLUMN_SIZE", number}, {"BUFFER_LENGTH", number}, {"DECIMAL_DIGITS", number},
+                   {"NUM_PREC_RADIX", number}});
+        auto row = [&r](const char* name, int columnType, int dataType, const char* typeName, int size, Value digits,
+                        const char* schema = "dbo") {
+            r.row({Value::text(QStringLiteral("Sales")), Value::text(QString::fromUtf8(schema)),
+                   Value::text(QStringLiteral("_sp_Report;1")), Value::text(QString::fromUtf8(name)),
+                   Value::integer(columnType), Value::integer(dataType), Value::text(QString::fromUtf8(typeName)),
+                   Value::integer(size), Value::integer(size), digits, Value::integer(10)});
+        };
+        row("@RETURN_VALUE", 5, 4, "int", 10, Value::integer(0));
+        row("@From", 1, 93, "datetime", 23, Value::integer(3));
+        row("@UserID", 1, 4, "int", 10, Value::integer(0));
+        row("@Total", 2, 3, "decimal", 18, Value::integer(2));
+        row("@Title", 2, -9, "nvarchar", 100, Value());
+        row("@Other", 1, 4, "int", 10, Value::integer(0), "hr");  // a namesake in another schema
+        return r.done(0x10, 6).bytes();
+    };
+    session.open(info());
+    const auto parameters = session.describeProcedure(QStringLiteral("dbo._sp_Report"));
+    std::string got;
+    for (const db::Parameter& p : parameters)
+        got += p.name.toStdString() + " " + std::to_string(int(p.direction)) + " " + db::typeName(p.type).toStdString()
+               + " " + std::to_string(p.size) + " " + std::to_string(p.precision) + "," + std::to_string(p.scale)
+               + "; ";
+    EXPECT_EQ(got, "@From 0 datetime 0 0,0; @UserID 0 int 0 10,0; @Total 2 decimal 0 18,2; @Title 2 varchar 100 0,0; ");
+
+    // The name's "_" went as a literal, not as a pattern that matches any character.
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(describe(requests[1]),
+              "1 sp_sproc_columns [@procedure_owner type 231 size 6 0,0 = varchar:dbo]"
+              " [@procedure_name type 231 size 28 0,0 = varchar:[_]sp[_]Report]"
+              " [@ODBCVer type 38 size 4 0,0 = int:3]");
 }
 
 }  // namespace

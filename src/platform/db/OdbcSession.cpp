@@ -15,7 +15,9 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <vector>
 
 namespace db {
 namespace {
@@ -45,7 +47,7 @@ SQLWCHAR* wide(const QString& text)
 // byte order mark, and a long text arrives in pieces that may start with either.
 QString fromWide(const SQLWCHAR* text, qsizetype length)
 {
-    return QString::fromUtf16(reinterpret_cast<const char16_t*>(text), length);
+    return QString(reinterpret_cast<const QChar*>(text), length);
 }
 
 bool succeeded(SQLRETURN rc)
@@ -304,11 +306,11 @@ int digitCount(std::int64_t units)
     return digits;
 }
 
-Error conversionError(const Binding& b, const Value& value, Type type)
+// The value itself stays out of the message: it may be a secret.
+Error conversionError(const Binding& b, Type type)
 {
-    return Error(QStringLiteral("The value '%1' of %2 cannot be sent as %3.")
-                     .arg(value.toString(), b.label, typeName(type)),
-                 0, QStringLiteral("22018"));
+    return Error(QStringLiteral("The value of %1 cannot be sent as %2.").arg(b.label, typeName(type)), 0,
+                 QStringLiteral("22018"));
 }
 
 // How one value travels: its C and SQL types, its buffer and, for outputs, room
@@ -437,7 +439,7 @@ Binding makeBinding(const Value& value, Type type, Direction direction, int size
     }
     }
     if (!ok)
-        throw conversionError(b, value, type);
+        throw conversionError(b, type);
     if (null)
         b.indicator = SQL_NULL_DATA;
     return b;
@@ -531,7 +533,7 @@ QString odbcConnectionValue(const QString& value)
     const bool braced = value.contains(QLatin1Char(';')) || value.contains(QLatin1Char('{'))
                         || value.contains(QLatin1Char('}'))
                         || (!value.isEmpty() && (value.front().isSpace() || value.back().isSpace()));
-    if (true)
+    if (!braced)
         return value;
     QString escaped = value;
     escaped.replace(QLatin1Char('}'), QLatin1String("}}"));
@@ -575,6 +577,18 @@ QString sqlServerConnectionString(const ConnectionInfo& info)
     }
     if (port.isEmpty() && instance.isEmpty())
         port = QStringLiteral("1433");
+    // The driver manager reads "}}" in braces as "}", but FreeTDS 1.3 ends a braced
+    // value at the first "};" and keeps "}}" as it is: a value holding "};" would let
+    // FreeTDS read what follows as attributes of its own.
+    const std::pair<const QString*, const char*> values[] = {
+        {&host, "server name"},
+        {&info.database, "database name"},
+        {&info.user, "login name"},
+        {&info.password, "password"}};
+    for (const auto& [value, what] : values)
+        if (value->contains(QLatin1String("};")))
+            throw Error(QStringLiteral("The %1 holds \"};\", which cannot be passed to the SQL Server driver.")
+                            .arg(QLatin1String(what)));
 
     QString text = QStringLiteral("DRIVER={FreeTDS};SERVER=")
                    + odbcConnectionValue(instance.isEmpty() ? host : host + QLatin1Char('\\') + instance)
@@ -619,7 +633,7 @@ public:
                                && succeeded(SQLGetStmtAttr(handle_, SQL_ATTR_QUERY_TIMEOUT, &kept, 0, nullptr))
                                && kept == seconds;
             if (!keeps)
-                (void)0;
+                watchdog_ = std::make_unique<Watchdog>(handle_, timeoutSeconds);
         }
     }
     ~Statement()
@@ -951,25 +965,6 @@ ProcedureResult OdbcSession::callProcedure(const QString& name, std::vector<Para
     }
     statement.bind(bindings, 2);
 
-    // Named parameters go by name, so their order need not match the procedure's.
-    const bool named = !parameters.empty()
-                       && std::all_of(parameters.begin(), parameters.end(),
-                                      [](const Parameter& p) { return !p.name.trimmed().isEmpty(); });
-    if (named) {
-        SQLHDESC ipd = SQL_NULL_HDESC;
-        statement.check(SQLGetStmtAttr(statement.handle(), SQL_ATTR_IMP_PARAM_DESC, &ipd, 0, nullptr),
-                        "SQLGetStmtAttr");
-        for (size_t i = 0; i < parameters.size(); ++i) {
-            QString parameterName = parameters[i].name.trimmed();
-            if (!parameterName.startsWith(QLatin1Char('@')))
-                parameterName.prepend(QLatin1Char('@'));
-            const SQLRETURN rc = SQLSetDescFieldW(ipd, static_cast<SQLSMALLINT>(i + 2), SQL_DESC_NAME,
-                                                  wide(parameterName), SQL_NTS);
-            if (!succeeded(rc))
-                throw diagnostics(SQL_HANDLE_DESC, ipd, "SQLSetDescField");
-        }
-    }
-
     statement.check(SQLExecDirectW(statement.handle(), wide(call), SQLINTEGER(call.size())), "SQLExecDirect");
     ProcedureResult result;
     // Outputs and the return status arrive after the last result set.
@@ -1020,15 +1015,22 @@ std::vector<Parameter> OdbcSession::describeProcedure(const QString& name)
     std::vector<Parameter> result;
     if (sets.empty())
         return result;
-    // PROCEDURE_NAME, COLUMN_NAME, COLUMN_TYPE, DATA_TYPE, COLUMN_SIZE, DECIMAL_DIGITS
+    // PROCEDURE_SCHEM, PROCEDURE_NAME ("name;1"), COLUMN_NAME, COLUMN_TYPE, DATA_TYPE,
+    // COLUMN_SIZE, DECIMAL_DIGITS. Without a schema in the name, the first schema
+    // listed is the one taken.
+    QString rowsSchema = schema;
     for (const Row& row : sets.front().rows()) {
         if (row.size() < 10)
             break;
         QString rowProcedure = row[2].toString();
-        rowProcedure = rowProcedure.left(rowProcedure.lastIndexOf(QLatin1Char(';')) >= 0
-                                             ? rowProcedure.lastIndexOf(QLatin1Char(';'))
-                                             : rowProcedure.size());
+        const qsizetype number = rowProcedure.lastIndexOf(QLatin1Char(';'));
+        if (number >= 0)
+            rowProcedure.truncate(number);
         if (rowProcedure.compare(procedure, Qt::CaseInsensitive) != 0)
+            continue;
+        if (rowsSchema.isEmpty())
+            rowsSchema = row[1].toString();
+        if (row[1].toString().compare(rowsSchema, Qt::CaseInsensitive) != 0)
             continue;
         const auto columnType = row[4].toInt64();
         if (columnType != SQL_PARAM_INPUT && columnType != SQL_PARAM_INPUT_OUTPUT && columnType != SQL_PARAM_OUTPUT)

@@ -13,7 +13,8 @@ namespace db {
 // "host:port", "host\instance" (the port then comes from the server's browser
 // service unless one is given too). Values that could be read as more than one
 // attribute are braced, so a password can never add or change an attribute.
-// Throws db::Error for an empty server or a port that is not a number.
+// Throws db::Error for an empty server, a port that is not a number, or a value
+// holding "};" (FreeTDS 1.3 would end the value there).
 QString sqlServerConnectionString(const ConnectionInfo& info);
 
 // One value of an ODBC connection text: as it is, or in braces with "}" doubled
@@ -49,6 +50,8 @@ public:
     std::vector<Recordset> executeBatch(const QString& sql,
                                         Recordset::Cursor cursor = Recordset::Cursor::Static) override;
     std::vector<Recordset> executeBound(const QString& sql, const std::vector<Value>& parameters) override;
+    // Parameters go by position, in the order given, as ADO sends them by default;
+    // their names are not sent (FreeTDS 1.3 would drop them).
     ProcedureResult callProcedure(const QString& name, std::vector<Parameter>& parameters) override;
     std::vector<Parameter> describeProcedure(const QString& name) override;
 
