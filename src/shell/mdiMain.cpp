@@ -2,6 +2,7 @@
 
 #include "datalib/CSystem.h"
 #include "platform/os/Clock.h"
+#include "platform/os/NumberFormat.h"
 #include "platform/os/UserAccount.h"
 
 #include <QAction>
@@ -75,6 +76,7 @@ void mdiMain::Form_Load()
     if (datalib::CSystem* system = datalib::SystemObject())
         panel(QStringLiteral("Date"))->setText(system->ShamsiDate(platform::clock().today(), 3));
     panel(QStringLiteral("Time"))->setText(platform::clock().now().toString(QStringLiteral("HH:mm")));
+    platform::SetNumberSeparators();
 }
 
 void mdiMain::mnuExit_Click()

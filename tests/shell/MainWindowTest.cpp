@@ -1,10 +1,12 @@
 #include "shell/mdiMain.h"
 
 #include "datalib/CSystem.h"
+#include "platform/os/NumberFormat.h"
 #include "support/Doubles.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QLocale>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -48,6 +50,15 @@ TEST_F(MainWindowTest, StatusBarPanelsInOrder)
     EXPECT_EQ(window.panel(QStringLiteral("CurrentStation"))->text(), QStringLiteral("manager"));
     EXPECT_EQ(window.panel(QStringLiteral("Date"))->text(), QStringLiteral("1405/09/22"));
     EXPECT_TRUE(window.panel(QStringLiteral("Alert"))->isHidden());
+}
+
+TEST_F(MainWindowTest, NumbersUsePointAndCommaAfterLoad)
+{
+    QLocale::setDefault(QLocale(QLocale::Persian, QLocale::Iran));
+    shell::mdiMain window;
+    EXPECT_EQ(QLocale().toString(1234567.5, 'f', 1), QStringLiteral("1,234,567.5"));
+    EXPECT_EQ(platform::numberSeparators().decimal, QLatin1Char('.'));
+    EXPECT_EQ(platform::numberSeparators().thousands, QLatin1Char(','));
 }
 
 TEST_F(MainWindowTest, ExitIsTheOnlyCommandBeforeLogin)

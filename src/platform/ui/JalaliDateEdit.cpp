@@ -290,6 +290,16 @@ void JalaliDateField::revert()
 
 void JalaliDateField::stepDays(int days)
 {
+    step([days](const jalali::Date& date) { return addJalaliDays(date, days); });
+}
+
+void JalaliDateField::stepMonths(int months)
+{
+    step([months](const jalali::Date& date) { return addJalaliMonths(date, months); });
+}
+
+void JalaliDateField::step(const std::function<jalali::Date(const jalali::Date&)>& move)
+{
     if (!editable())
         return;
     const Reading reading = read(lineEdit_->text(), true);
@@ -299,22 +309,7 @@ void JalaliDateField::stepDays(int days)
         emit inputRejected(reading.error);
         return;
     }
-    const jalali::Date next = reading.empty ? jalaliToday() : addJalaliDays(reading.date, days);
-    clearError();
-    store(clampToFieldYears(next), true);
-}
-
-void JalaliDateField::stepMonths(int months)
-{
-    if (!editable())
-        return;
-    const Reading reading = read(lineEdit_->text(), true);
-    if (!reading.ok) {
-        setError(reading.error);
-        emit inputRejected(reading.error);
-        return;
-    }
-    const jalali::Date next = reading.empty ? jalaliToday() : addJalaliMonths(reading.date, months);
+    const jalali::Date next = reading.empty ? jalaliToday() : move(reading.date);
     clearError();
     store(clampToFieldYears(next), true);
 }

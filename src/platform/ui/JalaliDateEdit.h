@@ -19,6 +19,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class QAction;
 
 namespace platform::ui {
@@ -97,6 +99,7 @@ protected:
 private:
     explicit JalaliDateField(QLineEdit* lineEdit);
 
+    void step(const std::function<jalali::Date(const jalali::Date&)>& move);
     bool handleKey(QKeyEvent* event);
     bool isStepOrPopupKey(const QKeyEvent* event) const;
     bool editable() const;
