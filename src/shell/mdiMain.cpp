@@ -14,13 +14,13 @@
 namespace shell {
 namespace {
 
-struct PanelSpec {
+struct PanelDefinition {
     const char* key;
     const char* text;
 };
 
 // In the order they stand on the bar, from the right.
-constexpr PanelSpec kPanels[] = {
+constexpr PanelDefinition kPanels[] = {
     {"NumLock", "NUM"}, {"CapsLock", "CAPS"}, {"Version", ""}, {"CurrentUser", ""},
     {"CurrentStation", ""}, {"Alert", ""}, {"Time", ""}, {"Date", ""},
 };
@@ -46,13 +46,13 @@ mdiMain::mdiMain(QWidget* parent) : QMainWindow(parent)
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBar1"));
     bar->setSizeGripEnabled(false);
-    for (const PanelSpec& spec : kPanels) {
-        auto* label = new QLabel(QString::fromUtf8(spec.text), bar);
-        label->setObjectName(QString::fromLatin1(spec.key));
+    for (const PanelDefinition& panelDefinition : kPanels) {
+        auto* label = new QLabel(QString::fromUtf8(panelDefinition.text), bar);
+        label->setObjectName(QString::fromLatin1(panelDefinition.key));
         label->setFrameShape(QFrame::StyledPanel);
         label->setFrameShadow(QFrame::Sunken);
         label->setContentsMargins(6, 0, 6, 0);
-        bar->addPermanentWidget(label, QLatin1String(spec.key) == QLatin1String("CurrentUser") ? 1 : 0);
+        bar->addPermanentWidget(label, QLatin1String(panelDefinition.key) == QLatin1String("CurrentUser") ? 1 : 0);
     }
     panel(QStringLiteral("Alert"))->hide();
 

@@ -1351,7 +1351,7 @@ public:
     }
 
     // One SELECT ... [ORDER BY] [LIMIT]. order: the ORDER BY of the statement when it has one part.
-    SpecOut spec(const QuerySpec& q, const Scope* outer, const std::vector<OrderItem>* order, Aliases aliases,
+    SpecOut querySpec(const QuerySpec& q, const Scope* outer, const std::vector<OrderItem>* order, Aliases aliases,
                  bool collateText)
     {
         Scope scope;
@@ -1496,14 +1496,14 @@ public:
     {
         Translated t;
         if (s.parts.size() == 1) {
-            SpecOut o = spec(s.parts[0], outer, &s.orderBy, aliases, false);
+            SpecOut o = querySpec(s.parts[0], outer, &s.orderBy, aliases, false);
             t.sql = o.sql;
             t.columns = o.columns;
             return t;
         }
         QStringList parts;
         for (size_t i = 0; i < s.parts.size(); ++i) {
-            SpecOut o = spec(s.parts[i], outer, nullptr, i == 0 ? aliases : Aliases::Natural, true);
+            SpecOut o = querySpec(s.parts[i], outer, nullptr, i == 0 ? aliases : Aliases::Natural, true);
             if (i == 0) {
                 t.columns = o.columns;
             } else {
