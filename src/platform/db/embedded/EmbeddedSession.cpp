@@ -364,17 +364,7 @@ QStringList EmbeddedSession::attachedDatabases() const
 
 QStringList EmbeddedSession::translate(const QString& sql, const std::vector<Value>& parameters)
 {
-    beginCall();
-    RunContext* saved = current_;
-    struct Restore {
-        EmbeddedSession* s;
-        RunContext* saved;
-        ~Restore()
-        {
-            s->current_ = saved;
-            s->endCall();
-        }
-    } restore{this, saved};
+    const CallScope call(*this);
     const Batch batch = parseBatch(sql);
     RunContext context;
     context.batch = &batch;
@@ -696,17 +686,7 @@ std::vector<Recordset> EmbeddedSession::executeBound(const QString& sql, const s
 std::vector<Recordset> EmbeddedSession::run(const QString& sql, const std::vector<Value>& parameters, Recordset::Cursor cursor,
                                             const QString& defaultDatabase)
 {
-    beginCall();
-    RunContext* saved = current_;
-    struct Restore {
-        EmbeddedSession* s;
-        RunContext* saved;
-        ~Restore()
-        {
-            s->current_ = saved;
-            s->endCall();
-        }
-    } restore{this, saved};
+    const CallScope call(*this);
 
     const Batch batch = parseBatch(sql);
     if (static_cast<int>(parameters.size()) < batch.placeholders)
@@ -895,11 +875,7 @@ EmbeddedSession::Invocation EmbeddedSession::invoke(const ProcedureDefinition& p
     if (!procedure.body)
         throw makeError(err::ProcedureMissing, QStringLiteral("Could not find stored procedure '%1'.").arg(procedure.name));
 
-    beginCall();
-    struct End {
-        EmbeddedSession* s;
-        ~End() { s->endCall(); }
-    } end{this};
+    const CallScope call(*this);
     Context context(*this, procedure, values);
     try {
         inv.status = procedure.body(context);
@@ -966,11 +942,7 @@ void EmbeddedSession::insertExec(const Statement& s, RunContext& run)
 
 ProcedureResult EmbeddedSession::callProcedure(const QString& name, std::vector<Parameter>& parameters)
 {
-    beginCall();
-    struct End {
-        EmbeddedSession* s;
-        ~End() { s->endCall(); }
-    } end{this};
+    const CallScope call(*this);
     ObjectName n = parseNameText(name);
     const ProcedureDefinition* p = resolveProcedure(n, QString(), 0);
     std::vector<CallArgument> args;

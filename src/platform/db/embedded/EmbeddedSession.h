@@ -97,6 +97,27 @@ private:
     void beginCall();
     void endCall();
 
+    // One call into the session: begun on entry; on every way out it ends and the
+    // batch that was running is current again.
+    class CallScope {
+    public:
+        explicit CallScope(EmbeddedSession& session) : session_(session), saved_(session.current_)
+        {
+            session.beginCall();
+        }
+        ~CallScope()
+        {
+            session_.current_ = saved_;
+            session_.endCall();
+        }
+        CallScope(const CallScope&) = delete;
+        CallScope& operator=(const CallScope&) = delete;
+
+    private:
+        EmbeddedSession& session_;
+        RunContext* saved_;
+    };
+
     static int progress(void* self);
     static void udf(sqlite3_context* ctx, int argc, sqlite3_value** argv);
 

@@ -707,28 +707,29 @@ void avgFinal(sqlite3_context* ctx)
 
 // ---- text -------------------------------------------------------------------------------
 
-void leftFn(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+// LEFT and RIGHT: the first or last n characters.
+void sideFn(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left)
 {
     if (anyNull(argc, argv))
         return;
     const qint64 n = sqlite3_value_int64(argv[1]);
     if (n < 0) {
-        fail(ctx, 536, QStringLiteral("Invalid length parameter passed to the left function."));
+        fail(ctx, 536, QStringLiteral("Invalid length parameter passed to the %1 function.")
+                           .arg(left ? QStringLiteral("left") : QStringLiteral("right")));
         return;
     }
-    resultText(ctx, argText(argv[0]).left(n));
+    const QString text = argText(argv[0]);
+    resultText(ctx, left ? text.left(n) : text.right(n));
+}
+
+void leftFn(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    sideFn(ctx, argc, argv, true);
 }
 
 void rightFn(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
-    if (anyNull(argc, argv))
-        return;
-    const qint64 n = sqlite3_value_int64(argv[1]);
-    if (n < 0) {
-        fail(ctx, 536, QStringLiteral("Invalid length parameter passed to the right function."));
-        return;
-    }
-    resultText(ctx, argText(argv[0]).right(n));
+    sideFn(ctx, argc, argv, false);
 }
 
 void substringFn(sqlite3_context* ctx, int argc, sqlite3_value** argv)

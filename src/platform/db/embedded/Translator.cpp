@@ -1696,6 +1696,19 @@ QString tableName(const TableInfo& t)
     return quoteIdentifier(t.schema) + QLatin1Char('.') + quoteIdentifier(t.name);
 }
 
+// The table an UPDATE or DELETE changes, with the scope its expressions see.
+const TableInfo* changedTable(Emitter& e, const Statement& s, Scope& scope)
+{
+    const TableInfo* t = e.resolveTable(s.target, true);
+    if (t->isView)
+        e.fail(4405, QStringLiteral("View '%1' is not updatable in the embedded server.").arg(t->name), s.target.pos);
+    Source src;
+    src.exposed = s.target.object;
+    src.columns = t->columns;
+    scope.sources.push_back(src);
+    return t;
+}
+
 }  // namespace
 
 QString Translator::insertValues(const Statement& s)
@@ -1782,14 +1795,8 @@ QString Translator::insertRows(const InsertTarget& target, const QList<Field>& f
 QString Translator::update(const Statement& s)
 {
     Emitter e(env_, text_, viewSchema_);
-    const TableInfo* t = e.resolveTable(s.target, true);
-    if (t->isView)
-        e.fail(4405, QStringLiteral("View '%1' is not updatable in the embedded server.").arg(t->name), s.target.pos);
     Scope scope;
-    Source src;
-    src.exposed = s.target.object;
-    src.columns = t->columns;
-    scope.sources.push_back(src);
+    const TableInfo* t = changedTable(e, s, scope);
     QStringList sets;
     for (const Assignment& a : s.assignments) {
         if (a.column.size() > 1 && !sameName(a.column[a.column.size() - 2], s.target.object))
@@ -1803,7 +1810,7 @@ QString Translator::update(const Statement& s)
         X v = e.scoped(*a.value, scope);
         sets << quoteIdentifier(column->name) + QStringLiteral(" = ") + e.convert(v, column->type, true).sql;
     }
-    QString sql = QStringLiteral("UPDATE %1 AS %2 SET %3").arg(tableName(*t), quoteIdentifier(src.exposed), sets.join(QStringLiteral(", ")));
+    QString sql = QStringLiteral("UPDATE %1 AS %2 SET %3").arg(tableName(*t), quoteIdentifier(s.target.object), sets.join(QStringLiteral(", ")));
     if (s.where)
         sql += QStringLiteral(" WHERE ") + e.scopedCondition(*s.where, scope).sql;
     return sql;
@@ -1812,15 +1819,9 @@ QString Translator::update(const Statement& s)
 QString Translator::remove(const Statement& s)
 {
     Emitter e(env_, text_, viewSchema_);
-    const TableInfo* t = e.resolveTable(s.target, true);
-    if (t->isView)
-        e.fail(4405, QStringLiteral("View '%1' is not updatable in the embedded server.").arg(t->name), s.target.pos);
     Scope scope;
-    Source src;
-    src.exposed = s.target.object;
-    src.columns = t->columns;
-    scope.sources.push_back(src);
-    QString sql = QStringLiteral("DELETE FROM %1 AS %2").arg(tableName(*t), quoteIdentifier(src.exposed));
+    const TableInfo* t = changedTable(e, s, scope);
+    QString sql = QStringLiteral("DELETE FROM %1 AS %2").arg(tableName(*t), quoteIdentifier(s.target.object));
     if (s.where)
         sql += QStringLiteral(" WHERE ") + e.scopedCondition(*s.where, scope).sql;
     return sql;
