@@ -11,6 +11,7 @@ namespace datalib {
 
 class CConnection;
 class CDateCtrl;
+class LibraryInterface;
 
 // The data library's system object: one per run. It gives the message box, Jalali
 // date texts, the encoding of stored passwords, the library's own log and the
@@ -60,8 +61,9 @@ public:
     QString ActiveReportClassName() const { return activeReportClassName_; }
     void SetActiveReportClassName(const QString& name) { activeReportClassName_ = name; }
     // The report-manager interface object that the library calls back.
-    QObject* Interface() const { return interface_; }
-    void SetInterface(QObject* object) { interface_ = object; }
+    // The program's interface object that the library calls back (not owned).
+    LibraryInterface* Interface() const { return interface_; }
+    void SetInterface(LibraryInterface* object) { interface_ = object; }
 
     // A new date-entry object, to be attached to a text box.
     std::unique_ptr<CDateCtrl> NewDateCtrl();
@@ -79,7 +81,7 @@ private:
     int userId_ = 0;
     QString commandLibName_;
     QString activeReportClassName_;
-    QPointer<QObject> interface_;
+    LibraryInterface* interface_ = nullptr;
     bool done_ = false;
 };
 

@@ -1,0 +1,161 @@
+#include "platform/grid/NumberFormat.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace platform::grid {
+
+namespace {
+
+bool isLiteral(QChar c)
+{
+    return c == u'(' || c == u')' || c == u'%' || c == u'-' || c == u' ';
+}
+
+QString groupThousands(const QString& digits)
+{
+    QString out;
+    out.reserve(digits.size() + digits.size() / 3);
+    const qsizetype n = digits.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0)
+            out += u',';
+        out += digits[i];
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<NumberFormat> NumberFormat::parse(const QString& pattern)
+{
+    qsizetype begin = 0;
+    qsizetype end = pattern.size();
+    while (begin < end && isLiteral(pattern[begin]))
+        ++begin;
+    while (end > begin && isLiteral(pattern[end - 1]))
+        --end;
+    if (begin >= end)
+        return std::nullopt;
+    NumberFormat f;
+    f.prefix_ = pattern.left(begin);
+    f.suffix_ = pattern.mid(end);
+    bool afterPoint = false;
+    bool anyDigit = false;
+    for (qsizetype i = begin; i < end; ++i) {
+        const QChar c = pattern[i];
+        if (c == u'.') {
+            if (afterPoint)
+                return std::nullopt;
+            afterPoint = true;
+        } else if (c == u',') {
+            if (!afterPoint)
+                f.grouping_ = true;
+        } else if (c == u'#' || c == u'0') {
+            anyDigit = true;
+            if (afterPoint) {
+                ++f.maxDecimals_;
+                if (c == u'0')
+                    f.minDecimals_ = f.maxDecimals_;
+            } else if (c == u'0') {
+                ++f.minWhole_;
+            }
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!anyDigit)
+        return std::nullopt;
+    return f;
+}
+
+QString NumberFormat::format(double value) const
+{
+    if (!std::isfinite(value))
+        return PlainNumber(value);
+    const double scale = std::pow(10.0, maxDecimals_);
+    double rounded = std::round(std::fabs(value) * scale) / scale;
+    const bool negative = value < 0 && rounded != 0;
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*f", maxDecimals_, rounded);
+    QString text = QString::fromLatin1(buffer);
+    QString whole = text;
+    QString fraction;
+    if (const qsizetype point = text.indexOf(u'.'); point >= 0) {
+        whole = text.left(point);
+        fraction = text.mid(point + 1);
+    }
+    while (fraction.size() > minDecimals_ && fraction.endsWith(u'0'))
+        fraction.chop(1);
+    // Leading zeros of the whole part go unless the pattern asks for them.
+    qsizetype strip = 0;
+    while (strip < whole.size() && whole[strip] == u'0' && whole.size() - strip > minWhole_)
+        ++strip;
+    whole = whole.mid(strip);
+    if (whole.isEmpty() && !fraction.isEmpty())
+        whole = QStringLiteral("0");
+    if (whole.isEmpty() && fraction.isEmpty())
+        return QString();
+    if (grouping_)
+        whole = groupThousands(whole);
+    QString number = fraction.isEmpty() ? whole : whole + u'.' + fraction;
+    if (negative)
+        number.prepend(u'-');
+    return prefix_ + number + suffix_;
+}
+
+QString FormatNumber(double value, const QString& pattern)
+{
+    if (const auto f = NumberFormat::parse(pattern))
+        return f->format(value);
+    return PlainNumber(value);
+}
+
+QString PlainNumber(double value)
+{
+    if (value == 0)
+        return QStringLiteral("0");
+    if (std::isfinite(value) && std::fabs(value) < 1e15 && value == std::trunc(value))
+        return QString::number(static_cast<qint64>(value));
+    return QString::number(value, 'g', 15);
+}
+
+std::optional<double> ParseNumber(const QString& text)
+{
+    QString t;
+    t.reserve(text.size());
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x06F0 && u <= 0x06F9)
+            t += QChar(u'0' + (u - 0x06F0));
+        else if (u >= 0x0660 && u <= 0x0669)
+            t += QChar(u'0' + (u - 0x0660));
+        else if (u == u',' || u == 0x066C)
+            continue;
+        else if (u == 0x066B)
+            t += u'.';
+        else
+            t += c;
+    }
+    t = t.trimmed();
+    if (t.endsWith(u'%'))
+        t.chop(1);
+    bool negative = false;
+    if (t.size() >= 2 && t.startsWith(u'(') && t.endsWith(u')')) {
+        t = t.mid(1, t.size() - 2).trimmed();
+        negative = true;
+    }
+    if (t.isEmpty())
+        return std::nullopt;
+    for (QChar c : t) {
+        if (!(c.isDigit() || c == u'.' || c == u'-' || c == u'+' || c == u'e' || c == u'E'))
+            return std::nullopt;
+    }
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return negative ? -v : v;
+}
+
+}  // namespace platform::grid
