@@ -2,16 +2,20 @@
 // so that a person can look at them: snapshot <output directory>
 #include "calendar/ui/ShamsiD.h"
 #include "datalib/CSystem.h"
+#include "datalib/SarCommand.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/JalaliCalendarPopup.h"
 #include "platform/ui/JalaliDateEdit.h"
+#include "reports/CXInterface.h"
 #include "shell/mdiMain.h"
 #include "support/Doubles.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QVBoxLayout>
 
 #include <cstdio>
 
@@ -75,6 +79,37 @@ int main(int argc, char** argv)
             ok &= save(*popup, directory, QStringLiteral("date-picker-popup"));
         else
             ok = false;
+    }
+    {
+        // The data views' command bar as the program's interface object dresses it:
+        // rows at 16, 24 and 32 pixels, and a disabled row.
+        reports::CXInterface dresser;
+        QWidget strip;
+        strip.setLayoutDirection(Qt::RightToLeft);
+        auto* rows = new QVBoxLayout(&strip);
+        const std::pair<const char*, const char*> commands[] = {
+            {"First", "اولين"},  {"Prev", "قبلي"},      {"Next", "بعدي"},         {"Last", "آخرين"},
+            {"New", "جديد"},     {"Edit", "اصلاح"},     {"Delete", "حذف"},        {"Find", "جستجو"},
+            {"Filter", "فيلتر"}, {"Refresh", "بازخواني"}, {"Print", "چاپ"},       {"Save", "ذخيره"},
+            {"Abort", "انصراف"}, {"BatchSave", "ذخيره"}, {"BatchAbort", "انصراف"}, {"Close", "خروج"},
+        };
+        const std::pair<int, bool> looks[] = {{16, true}, {24, true}, {32, true}, {16, false}};
+        for (const auto& [size, enabled] : looks) {
+            auto* row = new QHBoxLayout;
+            rows->addLayout(row);
+            for (const auto& [name, caption] : commands) {
+                auto* button = new datalib::SarCommand(&strip);
+                button->setObjectName(QStringLiteral("cmd") + QLatin1String(name));
+                button->setText(QString::fromUtf8(caption));
+                button->setIconSize(QSize(size, size));
+                button->setEnabled(enabled);
+                dresser.SetCommandProperties(&strip, button, QLatin1String(name), false);
+                row->addWidget(button);
+            }
+            row->addStretch();
+        }
+        strip.show();
+        ok &= save(strip, directory, QStringLiteral("command-icons"));
     }
     datalib::ReleaseSystemObject();
     return ok ? 0 : 1;
