@@ -74,7 +74,7 @@ void CConnection::OpenConnection()
     }
 }
 
-db::ProcedureResult CConnection::call(const QString& procedure, std::initializer_list<SPArg> arguments)
+db::ProcedureResult CConnection::call(const QString& procedure, std::span<const SPArg> arguments)
 {
     db::Session* session = connection_.session();
     if (!session)
@@ -105,6 +105,11 @@ db::ProcedureResult CConnection::call(const QString& procedure, std::initializer
 
 int CConnection::CallSP(const QString& procedure, std::initializer_list<SPArg> arguments)
 {
+    return CallSP(procedure, std::span<const SPArg>(arguments.begin(), arguments.size()));
+}
+
+int CConnection::CallSP(const QString& procedure, std::span<const SPArg> arguments)
+{
     try {
         return call(procedure, arguments).returnStatus;
     } catch (const db::Error& error) {
@@ -116,7 +121,7 @@ int CConnection::CallSP(const QString& procedure, std::initializer_list<SPArg> a
 db::Recordset CConnection::SPRecordset(const QString& procedure, std::initializer_list<SPArg> arguments)
 {
     try {
-        db::ProcedureResult result = call(procedure, arguments);
+        db::ProcedureResult result = call(procedure, std::span<const SPArg>(arguments.begin(), arguments.size()));
         if (!result.resultSets.empty())
             return std::move(result.resultSets.front());
     } catch (const db::Error& error) {

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <span>
 
 namespace datalib {
 
@@ -77,6 +78,7 @@ public:
     // them receive the values of OUTPUT parameters. The procedure's return status
     // (0 on success); -1 when the call failed.
     int CallSP(const QString& procedure, std::initializer_list<SPArg> arguments = {});
+    int CallSP(const QString& procedure, std::span<const SPArg> arguments);
     // The same, returning the procedure's first result set (an empty one on failure).
     db::Recordset SPRecordset(const QString& procedure, std::initializer_list<SPArg> arguments = {});
 
@@ -101,7 +103,7 @@ public:
     void Done();
 
 private:
-    db::ProcedureResult call(const QString& procedure, std::initializer_list<SPArg> arguments);
+    db::ProcedureResult call(const QString& procedure, std::span<const SPArg> arguments);
     void report(const db::Error& error);
 
     QString server_;

@@ -1,0 +1,330 @@
+// The chain "SQL text → data view → dressed grid" on the embedded demo servers, through
+// the program's wrappers, as the report windows drive it.
+#include "datalib/CConnection.h"
+#include "datalib/CSystem.h"
+#include "datalib/SarCommand.h"
+#include "demo/generator/Generator.h"
+#include "demo/procedures/Procedures.h"
+#include "grids/DataViewWrappers.h"
+#include "platform/db/Error.h"
+#include "platform/db/embedded/EmbeddedServer.h"
+#include "platform/grid/FlexGrid.h"
+#include "support/Doubles.h"
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace platform::grid;
+
+namespace {
+
+class DataViewTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        generated_ = new QTemporaryDir;
+        demo::GeneratorOptions options;
+        options.outputDirectory = generated_->filePath(QStringLiteral("servers"));
+        options.seed = 7;
+        options.scale = demo::Scale::Small;
+        options.today = QDate(2026, 12, 13);
+        demo::generate(options);
+        auto server = std::make_shared<db::embedded::EmbeddedServer>(options.outputDirectory);
+        demo::registerProcedures(*server);
+        db::embedded::EmbeddedServer::install(server);
+    }
+    static void TearDownTestSuite()
+    {
+        db::setEmbeddedSessionFactory(nullptr);
+        delete generated_;
+        generated_ = nullptr;
+    }
+
+    DataViewTest()
+    {
+        datalib::CreateSystemObject();
+        connection.OpenConnection();
+        connection.DefineField(QStringLiteral("ProductCode"), QStringLiteral("كد كالا"));
+        connection.DefineField(QStringLiteral("ProductName"), QStringLiteral("نام كالا"));
+        form.setObjectName(QStringLiteral("frmTest"));
+        form.resize(700, 400);
+        auto* layout = new QVBoxLayout(&form);
+        for (QWidget* box : {picGrid, picCommands, picNavigation})
+            layout->addWidget(box);
+        picGrid->setMinimumHeight(250);
+        picCommands->setObjectName(QStringLiteral("PicC"));
+        picNavigation->setObjectName(QStringLiteral("PicN"));
+    }
+    ~DataViewTest() override
+    {
+        view.reset();
+        connection.Done();
+        datalib::ReleaseSystemObject();
+    }
+
+    // Every data cell of the grid, one line per row.
+    QString rows(int fromCol, int toCol) const
+    {
+        QStringList lines;
+        FlexGrid* g = view->Grid();
+        for (int r = g->FixedRows(); r < g->Rows(); ++r) {
+            QStringList cells;
+            for (int c = fromCol; c <= toCol; ++c)
+                cells << g->DisplayText(r, c);
+            lines << cells.join(u'|');
+        }
+        return lines.join(u'\n');
+    }
+
+    static QTemporaryDir* generated_;
+    testing_support::ServiceDoubles services;
+    datalib::CConnection connection{QStringLiteral("embedded"), QStringLiteral("MirtashPakhsh"), QString(), QString()};
+    QWidget form;
+    QWidget* picGrid = new QWidget;
+    QWidget* picCommands = new QWidget;
+    QWidget* picNavigation = new QWidget;
+    std::unique_ptr<grids::CXDataView> view;
+};
+
+QTemporaryDir* DataViewTest::generated_ = nullptr;
+
+TEST_F(DataViewTest, BuildsItsStatementAndFillsTheGridWithASelectorColumn)
+{
+    view = grids::CreateDataView(&connection);
+    view->Init(picGrid, nullptr, picCommands, picNavigation, 208);
+    view->SetTableName(QStringLiteral("Products"));
+    view->Fields().Add(QStringLiteral("ProductCode"));
+    view->Fields().Add(QStringLiteral("ProductName"));
+    view->Fields().Add(QStringLiteral("Vazn"));
+    view->SetSQLWhere(QStringLiteral("PtypeId > 0"));
+    view->SetSQLOrderBy(QStringLiteral("ProductCode"));
+    view->SetSQLRows(QStringLiteral("Top 3"));
+    EXPECT_EQ(view->Sql(), QStringLiteral("SELECT Top 3 ProductCode, ProductName, Vazn FROM Products WHERE PtypeId > 0 "
+                                          "ORDER BY ProductCode"));
+    QSignalSpy properties(view.get(), &grids::CXDataView::GetGridProperties);
+    view->Refresh();
+    EXPECT_TRUE(view->Refreshed());
+    EXPECT_EQ(properties.count(), 1);
+
+    FlexGrid* g = view->FlexGrid().Grid();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g, view->Grid());
+    EXPECT_EQ(g->FixedCols(), 1);
+    EXPECT_EQ(g->Cols(), 4);
+    EXPECT_EQ(g->Rows(), 4);
+    EXPECT_EQ(view->DataRows(), 3);
+    EXPECT_EQ(g->ColKey(1), QStringLiteral("ProductCode"));
+    EXPECT_EQ(g->ColIndex(QStringLiteral("Vazn")), 3);
+    EXPECT_EQ(g->TextMatrix(0, 1), QStringLiteral("كد كالا")) << "caption from the dictionary";
+    EXPECT_EQ(g->TextMatrix(0, 3), QStringLiteral("Vazn")) << "no caption registered: the name";
+    EXPECT_EQ(g->ColDataType(3), kTypeDecimal);
+    EXPECT_FALSE(g->TextMatrix(1, 2).isEmpty());
+    // The same rows straight from the server, for comparison.
+    db::Recordset direct = connection.Connection().Execute(QStringLiteral(
+        "SELECT Top 3 ProductCode, ProductName FROM Products WHERE PtypeId > 0 ORDER BY ProductCode"));
+    QStringList expected;
+    for (const db::Row& row : direct.rows())
+        expected << row[0].toString() + u'|' + row[1].toString();
+    EXPECT_EQ(rows(1, 2), expected.join(u'\n'));
+}
+
+TEST_F(DataViewTest, EveryMoveToAnotherRowFillsTheDetails)
+{
+    view = grids::CreateDataView(&connection);
+    view->Init(picGrid, nullptr, nullptr, nullptr, 127);
+    view->SetSQLSelect(QStringLiteral("Select ProductCode, ProductName From Products"));
+    view->SetSQLOrderBy(QStringLiteral("ProductCode"));
+    QList<QPair<bool, QString>> fills;
+    QObject::connect(view.get(), &grids::CXDataView::FillDetailsWithData, view.get(),
+                     [&](datalib::CFields* clip, bool fetched) {
+                         Q_UNUSED(clip);
+                         fills << qMakePair(fetched, view->Grid()->TextMatrix(view->Grid()->Row(), 1));
+                     });
+    view->Fields().Add(QStringLiteral("ProductName"));
+    view->SetSQLSelect(QStringLiteral("Select ProductCode, ProductName From Products"));
+    view->Fields().Clear();
+    view->Refresh();
+    ASSERT_EQ(fills.size(), 1);
+    EXPECT_TRUE(fills[0].first);
+    EXPECT_EQ(fills[0].second, view->Grid()->TextMatrix(1, 1));
+    view->Grid()->SetRow(3);
+    ASSERT_EQ(fills.size(), 2);
+    EXPECT_EQ(fills[1].second, view->Grid()->TextMatrix(3, 1));
+    view->Grid()->SetCol(2);
+    EXPECT_EQ(fills.size(), 2) << "another column of the same row is no move";
+}
+
+TEST_F(DataViewTest, DataSourceTakesAForwardOnlySetFromAnotherConnection)
+{
+    db::Connection other;
+    other.Open(QStringLiteral("embedded"), QStringLiteral("Reporting"), QString(), QString());
+    db::Recordset rs = other.Execute(QStringLiteral("SELECT CompanyAccessID, CompanyDesc FROM CompanyAccess ORDER BY 1"),
+                                     db::Recordset::Cursor::ForwardOnly);
+    const int expected = int(other.Execute(QStringLiteral("SELECT CompanyAccessID FROM CompanyAccess")).rows().size());
+    view = grids::CreateDataView(&connection);
+    view->Init(picGrid, nullptr, nullptr, nullptr, 127);
+    view->SetDataSource(rs);
+    EXPECT_TRUE(rs.atEOF());
+    EXPECT_EQ(view->DataRows(), expected);
+    EXPECT_EQ(view->Grid()->ColKey(2), QStringLiteral("CompanyDesc"));
+    EXPECT_GT(expected, 0);
+}
+
+TEST_F(DataViewTest, TempTablesOfTheConnectionAreVisibleAndRowsAreWrittenThroughIt)
+{
+    connection.Connection().Execute(QStringLiteral(
+        "Create Table #Kala (KalaSN int, Name nvarchar(50), Amount decimal(18,2)) "
+        "Insert into #Kala (KalaSN, Name, Amount) values (1, 'شير', 10.5) "
+        "Insert into #Kala (KalaSN, Name, Amount) values (2, 'ماست', 7)"));
+    auto* txtName = new QLineEdit(&form);
+    txtName->setObjectName(QStringLiteral("txtName"));
+    view = grids::CreateDataView(&connection);
+    view->Init(picGrid, txtName, picCommands, picNavigation, 15);
+    view->SetTableName(QStringLiteral("#Kala"));
+    view->SetSQLOrderBy(QStringLiteral("KalaSN"));
+    view->Fields().Add(QStringLiteral("KalaSN")).SetDefaultValue(db::Value::integer(3));
+    view->Fields().Add(QStringLiteral("Name"), txtName);
+    view->Fields().Add(QStringLiteral("Amount")).SetDefaultValue(db::Value::integer(0));
+    view->Refresh();
+    EXPECT_EQ(rows(1, 3), QStringLiteral("1|شير|10.5\n2|ماست|7"));
+    EXPECT_EQ(txtName->text(), QStringLiteral("شير")) << "the bound control shows the current row";
+
+    // A name with quotes and SQL goes in as typed.
+    view->AddNew();
+    EXPECT_EQ(view->State(), datalib::kStateNew);
+    txtName->setText(QStringLiteral("x'); DROP TABLE #Kala; --"));
+    ASSERT_TRUE(view->Save());
+    EXPECT_EQ(rows(1, 3), QStringLiteral("1|شير|10.5\n2|ماست|7\n3|x'); DROP TABLE #Kala; --|0"));
+    EXPECT_EQ(view->Grid()->Row(), 3) << "the saved row is the current one";
+
+    view->Grid()->SetRow(2);
+    view->Edit();
+    txtName->setText(QStringLiteral("ماست كم چرب"));
+    ASSERT_TRUE(view->Save());
+    EXPECT_EQ(view->Grid()->TextMatrix(2, 2), QStringLiteral("ماست كم چرب"));
+
+    services.messages.answers = {6};
+    view->Grid()->SetRow(1);
+    view->Delete();
+    EXPECT_EQ(rows(1, 1), QStringLiteral("2\n3"));
+    ASSERT_EQ(services.messages.calls.size(), 1);
+
+    // View only: nothing that edits works.
+    view->SetAccessRight(datalib::kAccessViewOnly);
+    view->AddNew();
+    EXPECT_EQ(view->State(), datalib::kStateBrowse);
+    EXPECT_FALSE(view->CommandEnabled(datalib::kCmdNew));
+    EXPECT_FALSE(view->DeleteRecord());
+    EXPECT_EQ(view->DataRows(), 2);
+    auto* newButton = picCommands->findChild<datalib::SarCommand*>(QStringLiteral("cmdNew"));
+    ASSERT_NE(newButton, nullptr);
+    EXPECT_FALSE(newButton->isEnabled());
+}
+
+TEST_F(DataViewTest, AFailingStatementReachesTheCallerAndTheGridKeepsItsRows)
+{
+    view = grids::CreateDataView(&connection);
+    view->Init(picGrid, nullptr, nullptr, nullptr, 127);
+    view->SetTableName(QStringLiteral("Products"));
+    view->Refresh();
+    const int shown = view->DataRows();
+    ASSERT_GT(shown, 0);
+    view->SetTableName(QStringLiteral("NoSuchTable"));
+    EXPECT_THROW(view->Refresh(), db::Error);
+    EXPECT_EQ(view->DataRows(), shown);
+}
+
+TEST_F(DataViewTest, CommandsRaiseEventsAndACancelledCommandDoesNothing)
+{
+    int printed = 0;
+    datalib::CDataView::SetPrintHandler([&](datalib::CDataView*) { ++printed; });
+    view = grids::CreateDataView(&connection);
+    view->Init(picGrid, nullptr, picCommands, picNavigation, 208);
+    view->SetAccessRight(datalib::kAccessViewOnly);
+    view->SetTableName(QStringLiteral("Products"));
+    view->SetSQLOrderBy(QStringLiteral("ProductCode"));
+    view->Refresh();
+    QList<int> clicked;
+    QObject::connect(view.get(), &grids::CXDataView::CommandClick, view.get(), [&](int command, bool* cancel) {
+        clicked << command;
+        if (command == datalib::kCmdPrint)
+            *cancel = true;
+    });
+    QSignalSpy after(view.get(), &grids::CXDataView::AfterCommandClick);
+    auto* print = picCommands->findChild<datalib::SarCommand*>(QStringLiteral("cmdPrint"));
+    ASSERT_NE(print, nullptr);
+    print->click();
+    EXPECT_EQ(printed, 0);
+    EXPECT_EQ(clicked, QList<int>{8});
+    EXPECT_EQ(after.count(), 1);
+
+    auto* last = picNavigation->findChild<datalib::SarCommand*>(QStringLiteral("cmdLast"));
+    ASSERT_NE(last, nullptr);
+    last->click();
+    EXPECT_EQ(view->Grid()->Row(), view->Grid()->Rows() - 1);
+    auto* position = picNavigation->findChild<QLabel*>(QStringLiteral("lblPosition"));
+    ASSERT_NE(position, nullptr);
+    EXPECT_EQ(position->text(), QStringLiteral("%1 از %1").arg(view->DataRows()));
+    datalib::CDataView::SetPrintHandler(nullptr);
+}
+
+TEST_F(DataViewTest, ClientFilterHidesRowsOfADataSource)
+{
+    view = grids::CreateDataView(&connection);
+    view->Init(picGrid, nullptr, nullptr, nullptr, 127);
+    view->SetDataSource(connection.Connection().Execute(
+        QStringLiteral("SELECT ProductCode, ProductName, PtypeId FROM Products ORDER BY ProductCode")));
+    const int all = view->DataRows();
+    datalib::FilterCriteria criteria;
+    criteria.accepts = [](const GridData& g, int row) { return g.ValueMatrix(row, 3) == 1; };
+    view->DataView()->SetFilter(criteria);
+    const int shown = int(view->Grid()->VisibleRows().size());
+    EXPECT_GT(shown, 0);
+    EXPECT_LT(shown, all);
+    for (int r : view->Grid()->VisibleRows())
+        EXPECT_EQ(view->Grid()->TextMatrix(r, 3), QStringLiteral("1"));
+    EXPECT_EQ(view->FilterRows(QString(), QStringLiteral("ProductName")), all);
+}
+
+TEST_F(DataViewTest, IdIsTheWindowNameUnlessASettingIdIsGiven)
+{
+    view = grids::CreateDataView(&connection);
+    view->Init(picGrid, nullptr, nullptr, nullptr, 127);
+    EXPECT_EQ(view->id(), QStringLiteral("frmTest"));
+    view->SetSettingID(QStringLiteral("Products"));
+    EXPECT_EQ(view->id(), QStringLiteral("Products"));
+}
+
+TEST_F(DataViewTest, DoneReleasesTheLibraryObjectOnce)
+{
+    view = grids::CreateDataView(&connection);
+    view->Init(picGrid, nullptr, nullptr, nullptr, 127);
+    EXPECT_NE(view->DataView(), nullptr);
+    view->Done();
+    EXPECT_EQ(view->DataView(), nullptr);
+    view->Done();  // nothing left to end
+}
+
+TEST_F(DataViewTest, ViewerShowsAStatementAndReportsItsEvents)
+{
+    auto viewer = grids::CreateViewer(&connection);
+    viewer->Init(picGrid, nullptr);
+    viewer->SetSQLSelect(QStringLiteral("Select * from CompanyBranch"));
+    viewer->SetSQLWhere(QStringLiteral("IsCenter = 1"));
+    viewer->SetSQLOrderBy(QStringLiteral("BranchID "));
+    EXPECT_EQ(viewer->Sql(), QStringLiteral("Select * from CompanyBranch WHERE IsCenter = 1 ORDER BY BranchID "));
+    QSignalSpy properties(viewer.get(), &grids::CXViewer::GetGridProperties);
+    viewer->Refresh();
+    EXPECT_EQ(properties.count(), 1);
+    EXPECT_GT(viewer->Grid()->Rows(), 1);
+    EXPECT_EQ(viewer->Grid()->ColDataType(viewer->Grid()->ColIndex(QStringLiteral("IsCenter"))), kTypeBoolean);
+    EXPECT_EQ(viewer->Grid()->TextMatrix(1, viewer->Grid()->ColIndex(QStringLiteral("IsCenter"))), QStringLiteral("-1"));
+    viewer->Done();
+    EXPECT_EQ(viewer->Viewer(), nullptr);
+}
+
+}  // namespace
