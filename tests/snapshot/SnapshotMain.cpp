@@ -1,7 +1,13 @@
 // Renders the program's windows offscreen to PNG files, with a fixed clock and user,
 // so that a person can look at them: snapshot <output directory>
 #include "calendar/ui/ShamsiD.h"
+#include "datalib/CConnection.h"
 #include "datalib/CSystem.h"
+#include "demo/generator/Generator.h"
+#include "demo/procedures/Procedures.h"
+#include "platform/db/embedded/EmbeddedServer.h"
+#include "platform/grid/FlexGrid.h"
+#include "support/GridDemoWindow.h"
 #include "datalib/SarCommand.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/JalaliCalendarPopup.h"
@@ -15,6 +21,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -110,6 +117,37 @@ int main(int argc, char** argv)
         }
         strip.show();
         ok &= save(strip, directory, QStringLiteral("command-icons"));
+    }
+    {
+        // A data view over a demo company, dressed as the sales windows dress theirs.
+        QTemporaryDir servers;
+        demo::GeneratorOptions options;
+        options.outputDirectory = servers.filePath(QStringLiteral("servers"));
+        options.seed = 7;
+        options.scale = demo::Scale::Small;
+        options.today = QDate(2026, 12, 13);
+        demo::generate(options);
+        auto server = std::make_shared<db::embedded::EmbeddedServer>(options.outputDirectory);
+        demo::registerProcedures(*server);
+        db::embedded::EmbeddedServer::install(server);
+        reports::CXInterface icons;
+        datalib::SystemObject()->SetInterface(&icons);
+        {
+            datalib::CConnection connection(QStringLiteral("embedded"), QStringLiteral("MirtashPakhsh"), QString(),
+                                            QString());
+            connection.OpenConnection();
+            testing_support::GridDemoWindow window(&connection);
+            window.show();
+            window.Run();
+            QApplication::processEvents();
+            ok &= save(window, directory, QStringLiteral("data-view"));
+            window.view()->Grid()->Outline(-1);
+            window.view()->Grid()->Refresh();
+            QApplication::processEvents();
+            ok &= save(window, directory, QStringLiteral("data-view-expanded"));
+        }
+        datalib::SystemObject()->SetInterface(nullptr);
+        db::setEmbeddedSessionFactory(nullptr);
     }
     datalib::ReleaseSystemObject();
     return ok ? 0 : 1;

@@ -152,6 +152,7 @@ void GridData::EndUpdate()
 
 void GridData::SetRows(int rows)
 {
+    ++dataVersion_;
     rows = std::max(rows, 0);
     const int old = Rows();
     if (rows == old)
@@ -180,6 +181,7 @@ void GridData::SetRows(int rows)
 
 void GridData::SetCols(int cols)
 {
+    ++dataVersion_;
     cols = std::max(cols, 0);
     const int old = Cols();
     if (cols == old)
@@ -209,6 +211,7 @@ void GridData::SetCols(int cols)
 
 void GridData::SetFixedRows(int rows)
 {
+    ++dataVersion_;
     rows = std::max(rows, 0);
     if (rows > Rows())
         SetRows(rows);
@@ -218,6 +221,7 @@ void GridData::SetFixedRows(int rows)
 
 void GridData::SetFixedCols(int cols)
 {
+    ++dataVersion_;
     cols = std::max(cols, 0);
     if (cols > Cols())
         SetCols(cols);
@@ -263,6 +267,7 @@ void GridData::SetTextMatrix(int row, int col, const QString& text)
         }
     }
     setText(cell, text);
+    touchData(row);
     changed(Change::Cells);
 }
 
@@ -276,6 +281,7 @@ void GridData::SetEmpty(int row, int col)
         freeTexts_.push_back(cell.text);
     }
     cell = Cell();
+    touchData(row);
     changed(Change::Cells);
 }
 
@@ -290,6 +296,7 @@ void GridData::SetNumber(int row, int col, double value)
     }
     cell.kind = Kind::Number;
     cell.number = value;
+    touchData(row);
     changed(Change::Cells);
 }
 
@@ -379,6 +386,7 @@ bool GridData::IsEmptyCell(int row, int col) const
 
 void GridData::AddItem(const QString& tabbedText, int row)
 {
+    ++dataVersion_;
     RowInfo info;
     info.slot = newSlot();
     int at = row < 0 || row > Rows() ? Rows() : row;
@@ -393,6 +401,7 @@ void GridData::AddItem(const QString& tabbedText, int row)
 
 void GridData::RemoveItem(int row)
 {
+    ++dataVersion_;
     if (row < 0 || row >= Rows())
         return;
     rows_.erase(rows_.begin() + row);
@@ -599,6 +608,7 @@ void GridData::SetMergeRow(int row, bool merge)
 
 void GridData::MoveColumn(int from, int to)
 {
+    ++dataVersion_;
     const int n = Cols();
     if (from < 0 || from >= n || to < 0 || to >= n || from == to)
         return;
@@ -819,12 +829,24 @@ void GridData::SetOutlineCol(int col)
 
 // ---------------------------------------------------------------- merging
 
-QString GridData::compareText(int row, int col) const
+bool GridData::sameForMerge(int rowA, int colA, int rowB, int colB) const
 {
-    QString t = cellText(cellAt(row, col));
-    if (mergeCompare_ == kCompareTrimNoCase)
-        t = t.trimmed();
-    return t;
+    const Cell& a = cellAt(rowA, colA);
+    const Cell& b = cellAt(rowB, colB);
+    if (a.kind == Kind::Empty || b.kind == Kind::Empty)
+        return false;
+    if (a.kind != Kind::Text && a.kind == b.kind)
+        return a.number == b.number;
+    QString scratchA, scratchB;
+    QStringView va = a.kind == Kind::Text ? QStringView(texts_[a.text]) : QStringView(scratchA = cellText(a));
+    QStringView vb = b.kind == Kind::Text ? QStringView(texts_[b.text]) : QStringView(scratchB = cellText(b));
+    if (mergeCompare_ == kCompareTrimNoCase) {
+        va = va.trimmed();
+        vb = vb.trimmed();
+    }
+    if (va.isEmpty())
+        return false;
+    return va.compare(vb, mergeCompare_ == kCompareExact ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
 }
 
 bool GridData::MergesWithRow(int row, int prevRow, int col) const
@@ -836,12 +858,7 @@ bool GridData::MergesWithRow(int row, int prevRow, int col) const
         return false;
     if (!cols_[col].merge || (row < fixedRows_) != (prevRow < fixedRows_))
         return false;
-    const QString a = compareText(row, col);
-    if (a.isEmpty())
-        return false;
-    const QString b = compareText(prevRow, col);
-    const Qt::CaseSensitivity cs = mergeCompare_ == kCompareExact ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    if (a.compare(b, cs) != 0)
+    if (!sameForMerge(row, col, prevRow, col))
         return false;
     if (mergeCells_ == kMergeRestrictCols || mergeCells_ == kMergeRestrictAll) {
         for (int p = col - 1; p >= 0; --p) {
@@ -861,16 +878,12 @@ bool GridData::MergesWithCol(int row, int col, int prevCol) const
         return false;
     if (!rows_[row].merge || (col < fixedCols_) != (prevCol < fixedCols_))
         return false;
-    const QString a = compareText(row, col);
-    if (a.isEmpty())
-        return false;
-    const Qt::CaseSensitivity cs = mergeCompare_ == kCompareExact ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    if (a.compare(compareText(row, prevCol), cs) != 0)
+    if (!sameForMerge(row, col, row, prevCol))
         return false;
     if ((mergeCells_ == kMergeRestrictRows || mergeCells_ == kMergeRestrictAll) && row > 0 &&
         (row - 1 < fixedRows_) == (row < fixedRows_) && rows_[row - 1].merge) {
         // Only where the row above merges the same pair.
-        if (compareText(row - 1, col).compare(compareText(row - 1, prevCol), cs) != 0)
+        if (!sameForMerge(row - 1, col, row - 1, prevCol))
             return false;
     }
     return true;
@@ -971,7 +984,7 @@ void GridData::layoutSubtotals(const std::vector<int>& data)
     std::vector<RowInfo> extra;  // total rows made for groups that had none
     for (std::size_t s = 0; s < sets_.size(); ++s) {
         const SubtotalSet& set = sets_[s];
-        const auto groups = groupsOf(data, set.groupOn, set.matchFrom);
+        const auto groups = set.version == dataVersion_ ? set.groups : groupsOf(data, set.groupOn, set.matchFrom);
         for (std::size_t g = 0; g < groups.size(); ++g) {
             int rowIndex;
             if (g < rowsOfSet[s].size()) {
@@ -1039,7 +1052,13 @@ bool GridData::Subtotal(int aggregate, int groupOn, int totalOn, const QString& 
         }
     }
     BeginUpdate();
-    const auto groups = groupsOf(data, groupOn, mf);
+    // Groups depend only on the data rows: a level made again over the same rows (one
+    // call per measure column) reuses them.
+    std::vector<std::pair<int, int>> groups;
+    if (setIndex >= 0 && sets_[setIndex].version == dataVersion_)
+        groups = sets_[setIndex].groups;
+    else
+        groups = groupsOf(data, groupOn, mf);
     bool fresh = setIndex < 0;
     if (!fresh) {
         int count = 0;
@@ -1067,6 +1086,8 @@ bool GridData::Subtotal(int aggregate, int groupOn, int totalOn, const QString& 
     if (fresh) {
         layoutSubtotals(data);
     }
+    sets_[setIndex].groups = groups;
+    sets_[setIndex].version = dataVersion_;
     // The set's rows, in group order.
     std::vector<int> totals;
     totals.reserve(groups.size());
@@ -1320,6 +1341,7 @@ int GridData::FindRow(const QString& text, int startRow, int col, bool caseSensi
 
 void GridData::Sort(int col, bool ascending)
 {
+    ++dataVersion_;
     if (col < 0 || col >= Cols())
         return;
     auto less = [&](const RowInfo& a, const RowInfo& b) {

@@ -233,6 +233,8 @@ private:
         QString caption;  // trimmed
         int position = 0;
         int order = 0;
+        std::vector<std::pair<int, int>> groups;  // over the data rows, as last computed
+        std::uint64_t version = 0;                // dataVersion_ of groups
     };
 
     bool validCell(int row, int col) const;
@@ -251,11 +253,16 @@ private:
     void changed(Change change);
     void invalidateTree();
     void rebuildTree() const;
-    QString compareText(int row, int col) const;
+    bool sameForMerge(int rowA, int colA, int rowB, int colB) const;
     std::vector<int> dataRows() const;
     bool sameValue(int rowA, int rowB, int col) const;
     std::vector<std::pair<int, int>> groupsOf(const std::vector<int>& data, int groupOn, int matchFrom) const;
     void compact();
+    void touchData(int row)
+    {
+        if (!rows_[row].subtotal)
+            ++dataVersion_;
+    }
     std::vector<int> savedCols(bool fixedCells) const;
     void appendRowText(QString& out, int row, const std::vector<int>& cols) const;
     void layoutSubtotals(const std::vector<int>& data);
@@ -279,6 +286,7 @@ private:
     int outlineBar_ = 0;
     int outlineCol_ = 0;
     int updating_ = 0;
+    std::uint64_t dataVersion_ = 1;
     Change pending_ = Change::Cells;
     bool anyPending_ = false;
     QString formatString_;
