@@ -1,6 +1,7 @@
 #include "shell/mdiMain.h"
 
 #include "datalib/CSystem.h"
+#include "grids/FormSetup.h"
 #include "platform/os/Clock.h"
 #include "platform/os/NumberFormat.h"
 #include "platform/os/UserAccount.h"
@@ -37,6 +38,9 @@ mdiMain::mdiMain(QWidget* parent) : QMainWindow(parent)
     mdiArea_->setObjectName(QStringLiteral("MDIClient"));
     mdiArea_->setBackground(QColor(192, 192, 255));
     setCentralWidget(mdiArea_);
+    // Every window centres in this area and takes this window's icon.
+    grids::SetMainWindowClientArea(mdiArea_);
+    grids::SetMainWindowIcon(windowIcon());
 
     // Until a user logs in, leaving is the only command.
     mnuExit_ = menuBar()->addAction(QStringLiteral("خروج"));

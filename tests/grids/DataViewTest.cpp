@@ -10,9 +10,11 @@
 #include "platform/db/embedded/EmbeddedServer.h"
 #include "platform/grid/FlexGrid.h"
 #include "support/Doubles.h"
+#include "support/GridDemoWindow.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -325,6 +327,47 @@ TEST_F(DataViewTest, ViewerShowsAStatementAndReportsItsEvents)
     EXPECT_EQ(viewer->Grid()->TextMatrix(1, viewer->Grid()->ColIndex(QStringLiteral("IsCenter"))), QStringLiteral("-1"));
     viewer->Done();
     EXPECT_EQ(viewer->Viewer(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The whole chain in one window: the statement's rows, the totals the grid adds on
+// three levels, the outline it opens with, and the frozen and merged key columns.
+TEST_F(DataViewTest, DemoWindowShowsTheStatementDressedWithTotals)
+{
+    testing_support::GridDemoWindow window(&connection);
+    window.show();
+    window.Run();
+    FlexGrid* g = window.view()->Grid();
+    g->Refresh();
+    db::Recordset totals = connection.Connection().Execute(
+        QStringLiteral("SELECT COUNT(*) AS N FROM Customers c INNER JOIN Sellers s ON c.SellerID = s.SellerID"));
+    const int grand = g->FixedRows();
+    EXPECT_TRUE(g->IsSubtotal(grand)) << "the grand total stands first, under the header";
+    EXPECT_EQ(g->TextMatrix(grand, 1), QStringLiteral("سرجمع"));
+    EXPECT_EQ(g->TextMatrix(grand, 4), totals.rows().front()[0].toString());
+    EXPECT_EQ(g->CellForeColor(grand, 4), QColor(255, 0, 0));
+
+    // Every branch total is the sum of its data rows.
+    for (int r = g->FixedRows(); r < g->Rows(); ++r) {
+        if (!g->IsSubtotal(r) || g->RowOutlineLevel(r) != 1)
+            continue;
+        double sum = 0;
+        for (int d = r + 1; d < g->Rows() && !(g->IsSubtotal(d) && g->RowOutlineLevel(d) <= 1); ++d)
+            if (!g->IsSubtotal(d))
+                sum += g->ValueMatrix(d, 4);
+        EXPECT_EQ(g->ValueMatrix(r, 4), sum) << g->TextMatrix(r, 1).toStdString();
+    }
+    // Opened at level 2: the grand total, the branches and their sellers' totals.
+    for (int r : g->VisibleRows())
+        EXPECT_TRUE(g->IsSubtotal(r));
+    EXPECT_EQ(g->FrozenCols(), 2);
+    EXPECT_TRUE(g->view()->isColumnHidden(0)) << "the branch column stays in the row header";
+    const int branchRow = g->VisibleRows()[1];
+    EXPECT_TRUE(g->MergesWithRow(g->VisibleRows()[2], branchRow, 1)) << "a branch's name spans its rows";
+    EXPECT_EQ(g->DisplayText(grand, 6).count(u'.'), 1) << "the percentage shows its decimals";
 }
 
 }  // namespace
