@@ -1,6 +1,7 @@
 #include "datalib/CDataView.h"
 
 #include "datalib/CConnection.h"
+#include "datalib/CFilterCtrl.h"
 #include "datalib/CSystem.h"
 #include "datalib/LibraryInterface.h"
 #include "datalib/SarCommand.h"
@@ -19,12 +20,6 @@ namespace datalib {
 using platform::grid::GridData;
 
 namespace {
-
-std::function<void(CDataView*)>& filterHandler()
-{
-    static std::function<void(CDataView*)> handler;
-    return handler;
-}
 
 std::function<void(CDataView*)>& printHandler()
 {
@@ -190,11 +185,6 @@ void CDataView::Done()
     raiser_ = nullptr;
     if (raiser)
         raiser->DataView_Terminated();
-}
-
-void CDataView::SetFilterHandler(std::function<void(CDataView*)> handler)
-{
-    filterHandler() = std::move(handler);
 }
 
 void CDataView::SetPrintHandler(std::function<void(CDataView*)> handler)
@@ -778,21 +768,28 @@ bool CDataView::DeleteRecord()
 
 bool CDataView::writeRow(bool insert)
 {
-    std::vector<SPArg> arguments;
     QStringList names;
     std::vector<db::Value> values;
     for (int i = 0; i < fields_.Count(); ++i) {
         const CField* field = fields_.Item(i);
-        const db::Value value = field->Value().isNull() ? field->DefaultValue() : field->Value();
         names << field->Name();
-        values.push_back(value);
-        arguments.emplace_back(value);
+        values.push_back(field->Value().isNull() ? field->DefaultValue() : field->Value());
     }
     const QString procedure = insert ? insertSP_ : updateSP_;
     try {
         if (!procedure.isEmpty()) {
+            // Every field is passed as a variable, so that what the procedure forms
+            // (a key made on the server) comes back into the field.
+            std::vector<db::Value> variables = values;
+            std::vector<SPArg> arguments;
+            arguments.reserve(variables.size());
+            for (db::Value& variable : variables)
+                arguments.emplace_back(&variable);
             if (connection_->CallSP(procedure, std::span<const SPArg>(arguments)) != 0)
                 return false;
+            for (int i = 0; i < fields_.Count(); ++i)
+                if (!(variables[size_t(i)] == values[size_t(i)]))
+                    fields_.Item(i)->SetValue(variables[size_t(i)]);
             if (raiser_)
                 raiser_->DataView_AfterSPExecute(insert ? kCmdNew : kCmdEdit, nullptr);
             return true;
@@ -939,16 +936,22 @@ QString CDataView::id() const
 
 void CDataView::ShowFilter()
 {
-    if (filterHandler())
-        filterHandler()(this);
+    if (CSystem* system = SystemObject())
+        system->FilterCtrl().Show(this);
 }
 
 void CDataView::SetFilter(const FilterCriteria& criteria)
 {
+    const FilterCriteria previous = filter_;
     filter_ = criteria;
     platform::grid::FlexGrid* g = Grid();
     if (!fromDataSource_) {
-        Refresh();
+        try {
+            Refresh();
+        } catch (...) {
+            filter_ = previous;
+            throw;
+        }
         return;
     }
     if (!g)

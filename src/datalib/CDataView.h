@@ -127,6 +127,9 @@ struct FilterCriteria {
     std::vector<db::Value> values;  // one per "?"
     // For client-side filtering: whether a grid row passes.
     std::function<bool(const platform::grid::GridData&, int row)> accepts;
+    // The criteria as the filter controller's text, shown again when the filter
+    // window opens for the view.
+    QString clip;
 };
 
 class CDataView : public QObject {
@@ -258,13 +261,16 @@ public:
     QWidget* picDetails() const { return picDetails_; }
 
     // ---- filter and print
+    // Opens the filter window (SystemObject's filter controller) for this view.
     void ShowFilter();
+    // Applies criteria; on a view that builds its statement the rows are read again,
+    // and when that fails the view keeps its former filter and the error is thrown.
     void SetFilter(const FilterCriteria& criteria);
     const FilterCriteria& Filter() const { return filter_; }
+    QString FilterClipText() const { return filter_.clip; }
     void PrintGrid();
 
-    // Hooks the program installs once: the filter window and the grid printout.
-    static void SetFilterHandler(std::function<void(CDataView*)> handler);
+    // The hook the program installs once: the grid printout.
     static void SetPrintHandler(std::function<void(CDataView*)> handler);
 
 private:

@@ -1,5 +1,7 @@
 #include "datalib/CSystem.h"
 
+#include "datalib/CFilterCtrl.h"
+
 #include "datalib/CConnection.h"
 #include "datalib/CDateCtrl.h"
 #include "platform/jalali/JalaliCore.h"
@@ -33,6 +35,13 @@ QString twoDigits(int n)
 
 CSystem::CSystem() = default;
 CSystem::~CSystem() = default;
+
+CFilterCtrl& CSystem::FilterCtrl()
+{
+    if (!filterCtrl_)
+        filterCtrl_ = std::make_unique<CFilterCtrl>();
+    return *filterCtrl_;
+}
 
 std::unique_ptr<CConnection> CSystem::NewConnection(const QString& server, const QString& database,
                                                    const QString& user, const QString& password)

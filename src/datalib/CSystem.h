@@ -11,6 +11,7 @@ namespace datalib {
 
 class CConnection;
 class CDateCtrl;
+class CFilterCtrl;
 class LibraryInterface;
 
 // The data library's system object: one per run. It gives the message box, Jalali
@@ -65,6 +66,9 @@ public:
     LibraryInterface* Interface() const { return interface_; }
     void SetInterface(LibraryInterface* object) { interface_ = object; }
 
+    // The filter controller that the data views' Filter command shows.
+    CFilterCtrl& FilterCtrl();
+
     // A new date-entry object, to be attached to a text box.
     std::unique_ptr<CDateCtrl> NewDateCtrl();
 
@@ -82,6 +86,7 @@ private:
     QString commandLibName_;
     QString activeReportClassName_;
     LibraryInterface* interface_ = nullptr;
+    std::unique_ptr<CFilterCtrl> filterCtrl_;
     bool done_ = false;
 };
 

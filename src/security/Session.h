@@ -17,6 +17,9 @@ struct SessionValues {
     QString CurrentCompanyName;
     int CommandLineCompanyNo = 0;
     bool LoggedIn = false;
+    // Users 42 and 69: no clock watch after the login, and the key column in the
+    // column-settings window.
+    bool PrivilegedUser = false;
 };
 
 SessionValues& session();

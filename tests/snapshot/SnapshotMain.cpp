@@ -8,6 +8,13 @@
 #include "platform/db/embedded/EmbeddedServer.h"
 #include "platform/grid/FlexGrid.h"
 #include "support/GridDemoWindow.h"
+#include "datalib/CFilterCtrl.h"
+#include "grids/Context.h"
+#include "grids/frmFilter.h"
+#include "grids/frmShowHideCols.h"
+#include "security/Session.h"
+#include <QLineEdit>
+#include <QPushButton>
 #include "datalib/SarCommand.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/JalaliCalendarPopup.h"
@@ -145,6 +152,32 @@ int main(int argc, char** argv)
             window.view()->Grid()->Refresh();
             QApplication::processEvents();
             ok &= save(window, directory, QStringLiteral("data-view-expanded"));
+
+            // The filter window for that data view, with one saved filter.
+            datalib::CConnection reporting(QStringLiteral("embedded"), QStringLiteral("Reporting"), QString(), QString());
+            reporting.OpenConnection();
+            grids::context().ReportConnection = [&reporting] { return &reporting; };
+            datalib::SystemObject()->SetUserID(42);
+            security::session().CurrentIdentifier = db::Decimal(111010, 4);
+            grids::frmFilter filter;
+            datalib::CFilterCtrl& ctrl = datalib::SystemObject()->FilterCtrl();
+            ctrl.SetFilterPictureBox(filter.picFilter);
+            ctrl.Show(window.view()->DataView());
+            ctrl.Panel()->setCriteria({{QStringLiteral("CustCatDesc"), QStringLiteral("contains"), QStringLiteral("سوپر"), QString()},
+                                       {QStringLiteral("Customers"), QStringLiteral("ge"), QStringLiteral("2"), QString()}});
+            filter.show();
+            filter.txtFilterName->setText(QStringLiteral("سوپرماركتهاي بزرگ"));
+            filter.cmdAddFilter->click();
+            QApplication::processEvents();
+            ok &= save(filter, directory, QStringLiteral("filter-window"));
+            filter.close();
+            grids::context().ReportConnection = nullptr;
+
+            grids::frmShowHideCols columns;
+            columns.ShowCols(window.view()->Grid());
+            columns.show();
+            QApplication::processEvents();
+            ok &= save(columns, directory, QStringLiteral("show-hide-cols"));
         }
         datalib::SystemObject()->SetInterface(nullptr);
         db::setEmbeddedSessionFactory(nullptr);

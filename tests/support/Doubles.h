@@ -86,7 +86,7 @@ public:
 class MemorySettingsStore : public platform::SettingsStore {
 public:
     QString value(const QString& application, const QString& section, const QString& key,
-                  const QString& defaultValue) const override
+                  const QString& defaultValue = QString()) const override
     {
         return values.value(path(application, section, key), defaultValue);
     }

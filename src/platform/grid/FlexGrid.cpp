@@ -662,7 +662,7 @@ void FlexGrid::PaintCell(QPainter* painter, const QRect& rect, int row, int col,
 
     const QRect area = runRect.isValid() ? runRect : rect;
     // Grid lines: none between the cells of a merged run.
-    painter->setPen(fixed ? QColor(0xA0, 0xA0, 0xA0) : gridColor_);
+    painter->setPen(fixed ? gridColorFixed() : gridColor_);
     if (area.bottom() <= rect.bottom())
         painter->drawLine(rect.bottomLeft(), rect.bottomRight());
     painter->drawLine(isRightToLeft() ? rect.topLeft() : rect.topRight(),

@@ -70,6 +70,10 @@ public:
     void setBackColorAlternate(const QColor& color);
     QColor backColorFrozen() const { return backColorFrozen_; }
     QColor backColorFixed() const { return backColorFixed_; }
+    QColor foreColorFixed() const { return foreColorFixed_; }
+    QColor gridColor() const { return gridColor_; }
+    // The lines between fixed cells.
+    QColor gridColorFixed() const { return QColor(0xA0, 0xA0, 0xA0); }
 
     // ---- the current cell (grid rows and columns); -1 when none
     int Row() const;
