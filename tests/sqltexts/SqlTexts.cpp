@@ -219,7 +219,7 @@ std::vector<SqlText> build()
     t.runs("mdiMain.Form_Unload.LogActivity", "Reporting", logActivity("Logout", "0", "mdiMain", kMainCaption));
 
     // --- Saved filters and printed reports, behind every data view ---------------
-    t.notYet("frmFilter.Form_Load", "Reporting",
+    t.runs("frmFilter.Form_Load", "Reporting",
              "SELECT FilterNameSN, Name, UserID, DataViewID, FilterClip FROM tFilterName "
              "WHERE tFilterName.UserID = 42 AND tFilterName.DataViewID = 'frmReportTree'");
     t.notYet("CReportMan.GetReportInfo", "VeslanSecurity",
