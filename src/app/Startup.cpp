@@ -5,6 +5,7 @@
 #include "calendar/DateModule.h"
 #include "datalib/CSystem.h"
 #include "demo/procedures/Procedures.h"
+#include "grids/Context.h"
 #include "platform/db/embedded/EmbeddedServer.h"
 #include "platform/os/Clock.h"
 #include "platform/os/CommandLine.h"
@@ -93,6 +94,10 @@ void SetAppPaths(const QString& executablePath, const QString& fallbackWorkDirec
     AppPaths& paths = pathsSlot();
     const QFileInfo exe(executablePath);
     paths.exeName = ExeNameOf(exe.fileName());
+    // The shared windows name their settings after the executable and reach the
+    // session's reporting connection.
+    grids::context().ExeName = paths.exeName;
+    grids::context().ReportConnection = [] { return ReportConnection().get(); };
     paths.appDirectory = WithTrailingSeparator(exe.absolutePath());
     if (isWritableDirectory(paths.appDirectory)) {
         paths.workDirectory = paths.appDirectory;
