@@ -1,0 +1,109 @@
+#pragma once
+// A small .xlsx writer on libxlsxwriter, independent of the grid: one sheet of text
+// and number cells, column widths (set, or fitted to the longest text), one table with
+// a table style over a range, and the right-to-left sheet view of Persian sheets.
+// Save writes a temporary file beside the target and renames it into place, so a
+// failure never leaves a half-written workbook under the target's name.
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace platform::sheet {
+
+// What a spreadsheet holds at most.
+inline constexpr int kMaxRows = 1048576;
+inline constexpr int kMaxCols = 16384;
+inline constexpr int kMaxTextLength = 32767;  // characters in one cell
+inline constexpr int kMaxSheetNameLength = 31;
+inline constexpr double kDefaultColumnWidth = 8.43;  // characters
+inline constexpr double kMaxColumnWidth = 255;
+
+// The spreadsheet's name of a column (0-based): 0 "A", 25 "Z", 26 "AA", 51 "AZ",
+// 52 "BA", 701 "ZZ", 702 "AAA". Empty for a negative column.
+QString ColumnName(int column);
+
+// A name a spreadsheet accepts for a sheet: [ ] : * ? / \ become "_", leading and
+// trailing apostrophes go, the name is cut to 31 characters (never inside a surrogate
+// pair), and the reserved name "History" becomes "History_". Empty when nothing is left.
+QString ValidSheetName(const QString& wanted);
+
+// Table styles as the spreadsheet names them: Light 1–21, Medium 1–28, Dark 1–11.
+// kind None (or number 0) draws no style at all.
+struct TableStyle {
+    enum Kind { None, Light, Medium, Dark };
+    Kind kind = Medium;
+    int number = 9;
+    bool operator==(const TableStyle&) const = default;
+};
+
+// Whether the spreadsheet has that style (Light 0 is "no style", as None is).
+bool IsKnownTableStyle(TableStyle style);
+
+class Sheet {
+public:
+    // The sheet's name, made valid with ValidSheetName; empty keeps the default.
+    void SetName(const QString& name);
+    const QString& Name() const { return name_; }
+    void SetRightToLeft(bool on) { rightToLeft_ = on; }
+    bool RightToLeft() const { return rightToLeft_; }
+
+    // Cells, 0-based. A text longer than a cell holds is cut to kMaxTextLength; an
+    // empty text clears the cell; a number that is not finite is written as its text.
+    // A cell beyond kMaxRows or kMaxCols makes Save fail with a reason.
+    void SetText(int row, int col, const QString& text);
+    void SetNumber(int row, int col, double value);
+    // One past the last row / column that holds a cell.
+    int RowCount() const { return int(rows_.size()); }
+    int ColumnCount() const { return colCount_; }
+
+    // Widths in characters of the default font; -1 is the spreadsheet's default.
+    void SetColumnWidth(int col, double width);
+    double ColumnWidth(int col) const;
+    // Each column that holds a cell takes the width of its longest text (numbers as
+    // written) plus one character, at least the default and at most kMaxColumnWidth. A
+    // table's header cell counts two characters more for its filter button.
+    void AutofitColumns();
+
+    // One table over the range; its first row is the header row. The header captions
+    // are the texts of that row, made unique (a repeated caption gets "2", "3", …, an
+    // empty one "ستون" and its place in the table), as a table requires. A table of
+    // a header row alone gets one empty row below it.
+    void SetTable(int firstRow, int firstCol, int lastRow, int lastCol, TableStyle style);
+
+    // Writes the workbook. False, with a reason in error, when it could not be written
+    // (also for a table style the spreadsheet does not have);
+    // then nothing is left at path (an existing file there is kept as it was).
+    bool Save(const QString& path, QString* error = nullptr) const;
+
+private:
+    enum class Kind : std::uint8_t { Empty, Text, Number };
+    struct Cell {
+        double number = 0;
+        std::uint32_t text = 0;  // index into texts_
+        Kind kind = Kind::Empty;
+    };
+    struct TableRange {
+        int firstRow = 0, firstCol = 0, lastRow = 0, lastCol = 0;
+        TableStyle style;
+    };
+
+    Cell* cellFor(int row, int col);
+    const Cell* cellAt(int row, int col) const;
+    QString cellText(const Cell& cell) const;
+    std::vector<QString> tableHeaders() const;
+
+    QString name_;
+    bool rightToLeft_ = false;
+    std::vector<std::vector<Cell>> rows_;
+    std::vector<QByteArray> texts_;  // UTF-8, as the file wants them
+    int colCount_ = 0;
+    bool outOfRange_ = false;
+    std::vector<double> widths_;
+    std::optional<TableRange> table_;
+};
+
+}  // namespace platform::sheet
