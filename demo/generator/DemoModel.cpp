@@ -66,6 +66,8 @@ const std::vector<DemoUser>& demoUsers()
          {QStringLiteral("1.1010"), QStringLiteral("2.1010"), QStringLiteral("3.1010")}},
         {106, QStringLiteral("امير صادقي"), QStringLiteral("كارشناس فروش (بازنشسته)"), QStringLiteral("gheirfaal106"), false,
          {QStringLiteral("11.1010")}, experts, Rights::ReportsOnly, {QStringLiteral("1.1010")}},
+        {107, QStringLiteral("ناصر كاظمي"), QStringLiteral("كارشناس پخش"), QStringLiteral("pakhsh107"), true,
+         {QStringLiteral("21.1010")}, experts, Rights::NoExit, {QStringLiteral("1.1010")}},
     };
     return list;
 }
@@ -120,6 +122,15 @@ bool rightsFor(const DemoUser& user, const QString& menuName, RightRow& row)
         return true;
     case Rights::ReportsOnly:
         row = {true, false, false, false};
+        return true;
+    case Rights::NoExit:
+        // Every menu but exit; the coverage report by its insert right alone.
+        if (menuName == QLatin1String("mnuExit"))
+            return false;
+        if (menuName == QLatin1String("mnuranking"))
+            row = {false, true, false, false};
+        else
+            row = {true, false, false, false};
         return true;
     case Rights::Limited: {
         // The general reports, the window commands and exit; the analytical menu is

@@ -36,7 +36,7 @@ struct CompanyDatabase {
     int companyNo;
 };
 
-enum class Rights { None, Full, ReportsOnly, Limited };
+enum class Rights { None, Full, ReportsOnly, Limited, NoExit };
 
 struct DemoUser {
     int code;

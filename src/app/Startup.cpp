@@ -12,7 +12,6 @@
 #include "platform/os/Interaction.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/QtInteraction.h"
-#include "shell/mdiMain.h"
 
 #include <QApplication>
 #include <QDir>
@@ -156,7 +155,7 @@ bool PrepareStart(const QString& executablePath)
     return true;
 }
 
-int RunApplication(int argc, char** argv)
+int RunApplication(int argc, char** argv, const std::function<std::unique_ptr<QWidget>()>& makeMainWindow)
 {
     platform::ProcessCommandLine commandLine(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "--encode") == 0)
@@ -176,9 +175,9 @@ int RunApplication(int argc, char** argv)
         InstallServerDateQuery();
         started = OpenSecurityConnections();
     }
-    if (started && !platform::programExit().exitRequested()) {
-        shell::mdiMain mainWindow;
-        mainWindow.showMaximized();
+    if (started && !platform::programExit().exitRequested() && makeMainWindow) {
+        const std::unique_ptr<QWidget> mainWindow = makeMainWindow();
+        mainWindow->showMaximized();
         if (!platform::programExit().exitRequested())
             result = QApplication::exec();
         else

@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
 
 namespace app {
 
@@ -44,7 +48,8 @@ QString EmbeddedServerDirectory();
 void StartEmbeddedServer();
 
 // The whole start: PrepareStart, the embedded server, the security connections and
-// the application check, then the main window and the event loop.
-int RunApplication(int argc, char** argv);
+// the application check, then the main window (made by the caller's function, which
+// runs inside the application object) and the event loop.
+int RunApplication(int argc, char** argv, const std::function<std::unique_ptr<QWidget>()>& makeMainWindow);
 
 }  // namespace app

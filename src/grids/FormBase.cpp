@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMdiSubWindow>
+#include <QTimer>
 
 namespace grids {
 
@@ -102,6 +104,9 @@ void FormBase::closeEvent(QCloseEvent* event)
         TheManiFest().RollbackTuning(this);
     loaded_ = false;
     QDialog::closeEvent(event);
+    // A window inside the main window's frame closes its frame too.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        QTimer::singleShot(0, sub, &QMdiSubWindow::close);
 }
 
 void FormBase::resizeEvent(QResizeEvent* event)

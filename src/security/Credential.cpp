@@ -1,5 +1,9 @@
 #include "security/Credential.h"
 
+#include "platform/db/Connection.h"
+#include "platform/db/Error.h"
+#include "platform/db/Session.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
 
@@ -47,6 +51,34 @@ bool CredentialMatches(const QString& credential, const QString& storedHash)
                                              static_cast<unsigned long long>(secret.size())) == 0;
     sodium_memzero(secret.data(), static_cast<size_t>(secret.size()));
     return ok;
+}
+
+}  // namespace security
+
+namespace security {
+
+bool VerifyUser(const QString& server, const QString& login, const QString& password, const QString& userCode,
+                const QString& credential)
+{
+    bool numeric = false;
+    const qint64 code = userCode.trimmed().toLongLong(&numeric);
+    if (!numeric || credential.isEmpty())
+        return false;
+    try {
+        db::Connection connection;
+        connection.Open(server, QStringLiteral("VeslanSecurity"), login, password);
+        db::Session* session = connection.session();
+        if (!session)
+            return false;
+        const std::vector<db::Recordset> sets = session->executeBound(
+            QStringLiteral("SELECT PasswordHash FROM AppUser WHERE UserID = ?"), {db::Value::integer(code)});
+        if (sets.empty() || sets.front().rows().size() != 1)
+            return false;
+        const QString stored = sets.front().rows().front()[0].toString();
+        return CredentialMatches(credential, stored);
+    } catch (const db::Error&) {
+        return false;
+    }
 }
 
 }  // namespace security

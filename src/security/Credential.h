@@ -20,4 +20,11 @@ QString HashCredential(const QString& credential);
 // credential's content.
 bool CredentialMatches(const QString& credential, const QString& storedHash);
 
+// Whether the user code and credential text are valid in the security database on the
+// given server, reached with the given login and password. A code that is not a
+// number, an empty credential, an unknown user or a database error: false. Nothing of
+// the credential or the password is logged.
+bool VerifyUser(const QString& server, const QString& login, const QString& password, const QString& userCode,
+                const QString& credential);
+
 }  // namespace security

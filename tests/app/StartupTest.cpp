@@ -101,7 +101,7 @@ TEST(EncodeCommand, PrintsTheStoredFormAndWipesTheArgument)
     char secret[] = "abc";
     char* argv[] = {program, option, secret, nullptr};
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(app::RunApplication(3, argv), 0);
+    EXPECT_EQ(app::RunApplication(3, argv, nullptr), 0);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "C6A682\n");
     EXPECT_STREQ(argv[2], "");
 }

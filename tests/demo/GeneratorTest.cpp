@@ -307,6 +307,7 @@ TEST(DemoGenerator, DemoUsersCoverEveryCaseOfTheLogin)
         {104, 1, {"23"}, "0.102", 12},                         // limited rights
         {105, 1, {"23"}, "0", 32},                             // view only
         {106, 0, {"23"}, "0.101", 32},                         // inactive
+        {107, 1, {"31"}, "0.201", 31},                         // no exit; one right by insert alone
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.user);

@@ -31,7 +31,7 @@ TEST_F(MainWindowTest, FrameCaptionColourAndDirection)
 {
     shell::mdiMain window;
     EXPECT_EQ(window.objectName(), QStringLiteral("mdiMain"));
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("سيستم گزارشات"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral(" سيستم گزارشات مديريتي -  - ")) << "no location, no server yet";
     EXPECT_EQ(window.layoutDirection(), Qt::RightToLeft);
     EXPECT_EQ(window.mdiArea()->background().color(), QColor(192, 192, 255));
 }
@@ -65,7 +65,10 @@ TEST_F(MainWindowTest, ExitIsTheOnlyCommandBeforeLogin)
 {
     shell::mdiMain window;
     window.show();
-    const QList<QAction*> actions = window.menuBar()->actions();
+    QList<QAction*> actions;
+    for (QAction* action : window.menuBar()->actions())
+        if (action->isVisible())
+            actions << action;
     ASSERT_EQ(actions.size(), 1);
     EXPECT_EQ(actions[0]->objectName(), QStringLiteral("mnuExit"));
     EXPECT_EQ(actions[0]->text(), QStringLiteral("خروج"));

@@ -1,0 +1,502 @@
+// The login, the rights, the activity log and the main window on the embedded demo
+// servers, driven as a user drives them.
+#include "app/Connections.h"
+#include "app/Startup.h"
+#include "calendar/ServerDate.h"
+#include "datalib/CFilterCtrl.h"
+#include "datalib/CSystem.h"
+#include "demo/generator/Generator.h"
+#include "demo/procedures/Procedures.h"
+#include "grids/frmFilter.h"
+#include "platform/db/Error.h"
+#include "platform/db/embedded/EmbeddedServer.h"
+#include "platform/grid/FlexGrid.h"
+#include "reports/CReportMan.h"
+#include "security/Credential.h"
+#include "security/Session.h"
+#include "security/login/ActivityLog.h"
+#include "security/login/Login.h"
+#include "security/login/frmAccess.h"
+#include "security/login/frmUserSystemLocation.h"
+#include "security/login/frmXLogin.h"
+#include "shell/mdiMain.h"
+#include "support/Doubles.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using security::login::frmXLogin;
+
+namespace {
+
+class LoginTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        generated_ = new QTemporaryDir;
+        demo::GeneratorOptions options;
+        options.outputDirectory = generated_->filePath(QStringLiteral("servers"));
+        options.seed = 7;
+        options.scale = demo::Scale::Small;
+        options.today = QDate(2026, 12, 13);
+        demo::generate(options);
+    }
+    static void TearDownTestSuite()
+    {
+        delete generated_;
+        generated_ = nullptr;
+    }
+
+    LoginTest()
+    {
+        services.clock.setNow(QDateTime(QDate(2026, 12, 13), QTime(10, 30)));
+        services.user = testing_support::FakeUserAccount(QStringLiteral("manager"));
+        QDir().mkpath(servers());
+        const QDir source(generated_->filePath(QStringLiteral("servers")));
+        for (const QString& file : source.entryList(QDir::Files))
+            QFile::copy(source.filePath(file), QDir(servers()).filePath(file));
+        QFile::copy(QStringLiteral(REPORTS_SOURCE_DIR "/config/Deployment.ini"), dir.filePath(QStringLiteral("Deployment.ini")));
+        QFile startInfo(dir.filePath(QStringLiteral("StartInfo.ini")));
+        EXPECT_TRUE(startInfo.open(QIODevice::WriteOnly));
+        startInfo.write("[reports]\nServerIP=embedded\n");
+        startInfo.close();
+        app::SetAppPaths(dir.filePath(QStringLiteral("reports")));
+        datalib::CreateSystemObject();
+        auto server = std::make_shared<db::embedded::EmbeddedServer>(servers());
+        demo::registerProcedures(*server);
+        db::embedded::EmbeddedServer::install(server);
+        app::InstallServerDateQuery();
+        calendar::ClearServerJalaliDateCacheForTests();
+        EXPECT_TRUE(app::OpenSecurityConnections());
+    }
+    ~LoginTest() override
+    {
+        main.reset();
+        security::login::ReleaseSessionWindows();
+        reports::ReportManager().reset();
+        app::CloseConnection(app::ReportConnection());
+        app::CloseConnection(app::CommonConnection());
+        app::CloseConnection(app::SecurityConnection());
+        app::ReportServerName().clear();
+        db::setEmbeddedSessionFactory(nullptr);
+        calendar::SetServerDateQuery(nullptr);
+        datalib::ReleaseSystemObject();
+        security::session() = security::SessionValues();
+    }
+    QString servers() const { return dir.filePath(QStringLiteral("servers")); }
+
+    shell::mdiMain& window()
+    {
+        if (!main)
+            main = std::make_unique<shell::mdiMain>();
+        return *main;
+    }
+    frmXLogin* openLogin()
+    {
+        window().show();
+        window().tmrFirstForm_Timer();
+        return window().findChild<frmXLogin*>();
+    }
+    // Lets closed windows go.
+    static void settle()
+    {
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
+    // Types a user code and password and presses the OK button.
+    void attempt(frmXLogin* login, const QString& code, const QString& password)
+    {
+        login->txtUserID->setText(code);
+        login->txtPassword->setText(password);
+        login->cmdOK->click();
+    }
+    QStringList visibleMenus()
+    {
+        QStringList names;
+        for (const QString& name : window().menuNames())
+            if (window().menuItem(name)->isVisible())
+                names << name;
+        names.sort();
+        return names;
+    }
+    // The activity log's rows written by this test, one line each.
+    QStringList logRows()
+    {
+        db::Connection connection;
+        connection.Open(QStringLiteral("embedded"), QStringLiteral("Reporting"), QString(), QString());
+        db::Recordset rs = connection.Execute(QStringLiteral(
+            "SELECT LogSN, UserID, UserName, HostName, TableName, PrimaryKey, Status, Field1Name, Field1Value, "
+            "Field2Name, Field2Value, CompanyAppID, CompanyID, Identifier FROM Logs WHERE DateTime >= '2026-12-13' "
+            "ORDER BY LogSN"));
+        QStringList rows;
+        for (const db::Row& row : rs.rows()) {
+            QStringList cells;
+            for (const db::Value& v : row)
+                cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+            rows << cells.join(u'|');
+        }
+        return rows;
+    }
+    // Runs f on the location window once it is up (it is modal).
+    void onLocationWindow(std::function<void(security::login::frmUserSystemLocation*)> f)
+    {
+        QTimer::singleShot(0, [f] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* locations = qobject_cast<security::login::frmUserSystemLocation*>(w); locations && locations->isVisible())
+                    return f(locations);
+            ADD_FAILURE() << "no location window";
+        });
+    }
+    QStringList prompts() const
+    {
+        QStringList list;
+        for (const auto& call : services.messages.calls)
+            list << call.prompt;
+        return list;
+    }
+
+    static QTemporaryDir* generated_;
+    QTemporaryDir dir;
+    testing_support::ServiceDoubles services;
+    std::unique_ptr<shell::mdiMain> main;
+};
+
+QTemporaryDir* LoginTest::generated_ = nullptr;
+
+TEST_F(LoginTest, AUserWithOneLocationLogsInAndSeesHisSession)
+{
+    frmXLogin* login = openLogin();
+    ASSERT_NE(login, nullptr);
+    EXPECT_EQ(visibleMenus(), QStringList{"mnuExit"});
+    EXPECT_EQ(window().windowTitle(), QStringLiteral(" سيستم گزارشات مديريتي -  - ")) << "before any login";
+    attempt(login, QStringLiteral(" 101 "), QStringLiteral("foroosh101"));
+    const security::SessionValues& s = security::session();
+    ASSERT_TRUE(s.LoggedIn) << prompts().join(u'\n').toStdString();
+    EXPECT_EQ(s.CurrentUserID, 101);
+    EXPECT_EQ(s.CurrentUserName, QStringLiteral("مريم احمدي"));
+    EXPECT_EQ(s.CurrentLocationSN, db::Decimal(111010, 4));
+    EXPECT_EQ(s.CurrentLocationName, QStringLiteral("دفتر مركزي وسلان - تهران"));
+    EXPECT_EQ(s.CurrentIdentifier, db::Decimal(1010, 4));
+    EXPECT_EQ(s.CurrentCompanyID, QStringLiteral("23"));
+    EXPECT_EQ(datalib::SystemObject()->UserID(), 101);
+    EXPECT_FALSE(s.PrivilegedUser);
+    EXPECT_TRUE(window().tmrCheckDate()->isActive()) << "ordinary users get the clock watch";
+    EXPECT_EQ(visibleMenus().size(), window().menuNames().size()) << "every menu by his rights rows";
+    EXPECT_EQ(window().windowTitle(), QStringLiteral(" سيستم گزارشات مديريتي - دفتر مركزي وسلان - تهران - embedded"));
+    EXPECT_EQ(window().panel(QStringLiteral("CurrentUser"))->text(), QStringLiteral("مريم احمدي"));
+    EXPECT_EQ(window().panel(QStringLiteral("CurrentStation"))->text(), QStringLiteral("manager"));
+    settle();
+    EXPECT_FALSE(window().findChild<frmXLogin*>()) << "the login window closed";
+    EXPECT_TRUE(services.messages.calls.isEmpty());
+    // Login row (key 0 as "0", status Other), made with the location's identifier.
+    ASSERT_EQ(logRows().size(), 1);
+    EXPECT_TRUE(logRows().front().section(u'|', 0, 0).endsWith(QStringLiteral(".1010"))) << "a key of this location";
+    EXPECT_EQ(logRows().front().section(u'|', 1), QStringLiteral("101|مريم احمدي|manager|Login|0|4|mdiMain|") +
+                                                      window().windowTitle() + QStringLiteral("|Version|1.0.0|102|0|0.1010"));
+    // The report manager, the field captions and the filter window came with the login.
+    ASSERT_TRUE(reports::ReportManager());
+    EXPECT_EQ(reports::CReportMan::rpUserName(), QStringLiteral("مريم احمدي"));
+    EXPECT_GT(app::ReportConnection()->DefinedFieldCount(), 400);
+    ASSERT_NE(security::login::FilterWindow(), nullptr);
+    EXPECT_EQ(datalib::SystemObject()->FilterCtrl().FilterPictureBox(), security::login::FilterWindow()->picFilter);
+    EXPECT_EQ(app::ReportConnection()->AccessRight(), 0);
+
+    window().close();
+    ASSERT_EQ(logRows().size(), 2);
+    EXPECT_TRUE(logRows().back().section(u'|', 1).startsWith(QStringLiteral("101|مريم احمدي|manager|Logout|0|4|mdiMain|")));
+}
+
+TEST_F(LoginTest, BadUserCodesAreWrongPasswordsAndTheThirdClosesTheWindow)
+{
+    frmXLogin* login = openLogin();
+    ASSERT_NE(login, nullptr);
+    const QString codes[] = {QString(), QStringLiteral("abc"), QStringLiteral("99999999999")};
+    int attempts = 0;
+    for (const QString& code : codes) {
+        attempt(login, code, QStringLiteral("foroosh101"));
+        ++attempts;
+        ASSERT_EQ(services.messages.calls.size(), attempts) << code.toStdString();
+        EXPECT_EQ(services.messages.calls.last().prompt, QStringLiteral("كلمه رمز اشتباه است"));
+        EXPECT_EQ(services.messages.calls.last().title, QStringLiteral("خطا"));
+        EXPECT_FALSE(security::session().LoggedIn);
+        if (attempts < 3) {
+            EXPECT_EQ(login->Failures(), attempts);
+        }
+    }
+    settle();
+    EXPECT_FALSE(window().findChild<frmXLogin*>()) << "closed after the third failure";
+    EXPECT_EQ(visibleMenus(), QStringList{"mnuExit"});
+    EXPECT_TRUE(security::session().CurrentUserName.isEmpty());
+    EXPECT_TRUE(logRows().isEmpty());
+}
+
+TEST_F(LoginTest, QuotesInAPasswordAndAnInactiveUserAreWrongPasswords)
+{
+    frmXLogin* login = openLogin();
+    attempt(login, QStringLiteral("101"), QStringLiteral("x' OR '1'='1"));
+    attempt(login, QStringLiteral("106"), QStringLiteral("gheirfaal106"));
+    EXPECT_EQ(prompts(), QStringList({"كلمه رمز اشتباه است", "كلمه رمز اشتباه است"}));
+    EXPECT_EQ(login->Failures(), 2);
+    EXPECT_TRUE(login->isVisible()) << "two failures leave the window open";
+    EXPECT_EQ(login->focusWidget(), login->txtPassword);
+    attempt(login, QStringLiteral("101"), QStringLiteral("foroosh101"));
+    EXPECT_TRUE(security::session().LoggedIn) << "the right password after two wrong ones";
+}
+
+TEST_F(LoginTest, AUserWithoutLocationCannotWork)
+{
+    attempt(openLogin(), QStringLiteral("103"), QStringLiteral("mali103"));
+    EXPECT_EQ(prompts(), QStringList{"اجازه كار با سيستم را نداريد"});
+    EXPECT_FALSE(security::session().LoggedIn) << "the login fails: there is no location to work at";
+    EXPECT_FALSE(app::ReportConnection());
+    EXPECT_EQ(visibleMenus(), QStringList{"mnuExit"});
+}
+
+TEST_F(LoginTest, ALocationWithoutIdentifierIsViewOnly)
+{
+    attempt(openLogin(), QStringLiteral("105"), QStringLiteral("hesabres105"));
+    ASSERT_TRUE(security::session().LoggedIn);
+    EXPECT_EQ(app::ReportConnection()->AccessRight(), 8);
+}
+
+TEST_F(LoginTest, SeveralLocationsAreOfferedAndOneIsChosen)
+{
+    security::login::frmUserSystemLocation* seen = nullptr;
+    int offered = 0;
+    onLocationWindow([&](security::login::frmUserSystemLocation* w) {
+        seen = w;
+        platform::grid::FlexGrid* g = w->Viewer()->Grid();
+        offered = g->Rows() - g->FixedRows();
+        EXPECT_EQ(g->TextMatrix(0, g->ColIndex(QStringLiteral("Sharh"))), QStringLiteral("سيستم محل تماس"));
+        EXPECT_TRUE(g->ColHidden(g->ColIndex(QStringLiteral("ServerIP"))));
+        g->SetRow(2);
+        w->cmdSelect->click();
+    });
+    attempt(openLogin(), QStringLiteral("42"), QStringLiteral("modir42"));
+    ASSERT_NE(seen, nullptr);
+    EXPECT_EQ(offered, 3);
+    ASSERT_TRUE(security::session().LoggedIn);
+    EXPECT_EQ(security::session().CurrentLocationSN, db::Decimal(211010, 4));
+    EXPECT_EQ(security::session().CurrentCompanyID, QStringLiteral("31"));
+    EXPECT_TRUE(security::session().PrivilegedUser);
+    EXPECT_FALSE(window().tmrCheckDate()->isActive()) << "privileged users: one check at login only";
+}
+
+TEST_F(LoginTest, ALocationWindowClosedWithoutAChoiceFailsTheLogin)
+{
+    security::session().CommandLineCompanyNo = 99;  // no row passes this company
+    onLocationWindow([](security::login::frmUserSystemLocation* w) { w->cmdSelect->click(); });
+    attempt(openLogin(), QStringLiteral("42"), QStringLiteral("modir42"));
+    EXPECT_FALSE(security::session().LoggedIn);
+    EXPECT_FALSE(app::ReportConnection());
+}
+
+TEST_F(LoginTest, TheCommandLineLogsInWithoutTheWindow)
+{
+    const QString credential = security::MakeCredential(QStringLiteral("102bazargani102"));
+    services.setCommandLine(QStringLiteral("102 ") + credential + u' ' + datalib::CSystem::EncodeStr(QStringLiteral("32")));
+    window();
+    EXPECT_FALSE(window().tmrFirstForm()->isActive());
+    EXPECT_TRUE(security::session().LoggedIn) << "one row of company 32: chosen at once";
+    EXPECT_EQ(security::session().CommandLineCompanyNo, 32);
+    EXPECT_EQ(security::session().CurrentLocationSN, db::Decimal(311010, 4));
+    EXPECT_FALSE(window().findChild<frmXLogin*>());
+}
+
+TEST_F(LoginTest, AGarbageCredentialOnTheCommandLineFails)
+{
+    services.setCommandLine(QStringLiteral("101 not-a-credential"));
+    window();
+    EXPECT_EQ(prompts(), QStringList{"كلمه رمز اشتباه است"});
+    EXPECT_FALSE(security::session().LoggedIn);
+    EXPECT_EQ(visibleMenus(), QStringList{"mnuExit"});
+    EXPECT_FALSE(window().tmrFirstForm()->isActive()) << "no login window either";
+}
+
+TEST_F(LoginTest, MenusFollowTheRightsRows)
+{
+    attempt(openLogin(), QStringLiteral("104"), QStringLiteral("barname104"));
+    ASSERT_TRUE(security::session().LoggedIn);
+    EXPECT_EQ(visibleMenus(), (QStringList{"MNuRptArzeshMjd", "mnuArrangeIcons", "mnuCascade", "mnuExit",
+                                           "mnuGozareshha", "mnuGraphPish_Foroosh", "mnuMinimizeAll", "mnuRestoreAll",
+                                           "mnuStartReportTree", "mnuTileHorizontal", "mnuTileVertical", "mnuWindows"}));
+    EXPECT_EQ(security::login::GetAccessFlags(QStringLiteral("mnu_mis")), 0) << "listed with every right off";
+    EXPECT_EQ(security::login::GetAccessFlags(QStringLiteral("MNURPTARZESHMJD")), 1) << "names without regard to case";
+    EXPECT_EQ(security::login::GetAccessFlags(QStringLiteral("MNuRptArzesh")), 0) << "a part of a name is no name";
+}
+
+TEST_F(LoginTest, NoExitRightHidesExitAndAnInsertRightAloneShowsAMenu)
+{
+    attempt(openLogin(), QStringLiteral("107"), QStringLiteral("pakhsh107"));
+    ASSERT_TRUE(security::session().LoggedIn);
+    EXPECT_FALSE(window().menuItem(QStringLiteral("mnuExit"))->isVisible());
+    EXPECT_EQ(security::login::GetAccessFlags(QStringLiteral("mnuranking")), 2);
+    EXPECT_TRUE(window().menuItem(QStringLiteral("mnuranking"))->isVisible());
+}
+
+TEST_F(LoginTest, NoRightsRowsMeanNoRights)
+{
+    attempt(openLogin(), QStringLiteral("101"), QStringLiteral("foroosh101"));
+    ASSERT_GT(security::login::GetAccessFlags(QStringLiteral("mnuExit")), 0);
+    // Another user at a location where he has no rows: nothing of the first user's stays.
+    security::session().CurrentUserID = 103;
+    security::login::AccessWindow().RefreshAccess();
+    EXPECT_EQ(security::login::GetAccessFlags(QStringLiteral("mnuExit")), 0);
+    EXPECT_EQ(security::login::GetAccessFlags(QStringLiteral("mnuGozareshha")), 0);
+}
+
+TEST_F(LoginTest, ActivityLogStatusesAndKeys)
+{
+    attempt(openLogin(), QStringLiteral("101"), QStringLiteral("foroosh101"));
+    const int before = int(logRows().size());
+    security::login::LogActivity(QStringLiteral("Mnu_OlapSale"), db::Decimal(1000, 0), -1, QStringLiteral("تحليلي"),
+                                 QString(), QString(), QString());
+    security::login::LogActivity(QStringLiteral("x"), db::Decimal(0, 0), 2, QString(), QString(), QString(), QString());
+    security::login::LogActivity(QStringLiteral("y"), db::Decimal(0, 0), 5, QString(), QString(), QString(), QString());
+    security::session().CurrentUserID = 70000;  // beyond 16 bits: still written
+    security::login::LogActivity(QStringLiteral("z"), db::Decimal(0, 0), 6, QString(), QString(), QString(), QString());
+    const QStringList rows = logRows().mid(before);
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_TRUE(rows[0].contains(QStringLiteral("|Mnu_OlapSale|1000|4|تحليلي|")));
+    EXPECT_TRUE(rows[1].contains(QStringLiteral("|x|0|2|")));
+    EXPECT_TRUE(rows[2].contains(QStringLiteral("|70000|")));
+    EXPECT_TRUE(rows[2].contains(QStringLiteral("|z|0|1|")));
+}
+
+TEST_F(LoginTest, ALogoutWithoutLoginWritesNothing)
+{
+    window().close();
+    EXPECT_TRUE(logRows().isEmpty());
+}
+
+// The server's clock as the clock watch reads it, independent of the workstation's.
+class FixedServerClock : public calendar::ServerDateQuery {
+public:
+    std::optional<QString> firstRowField(const QString& sql, const QString&) override
+    {
+        if (unreachable)
+            throw db::Error(QStringLiteral("[08S01] Communication link failure"));
+        if (sql.contains(QLatin1String("char(12)")))
+            return QStringLiteral("2026-12-13 1");
+        if (sql.contains(QLatin1String("month(getdate())")))
+            return QStringLiteral("12/13/2026");
+        return QStringLiteral("10:30:00");
+    }
+    bool unreachable = false;
+};
+
+TEST_F(LoginTest, TheClockWatch)
+{
+    attempt(openLogin(), QStringLiteral("101"), QStringLiteral("foroosh101"));
+    ASSERT_TRUE(security::session().LoggedIn);
+    FixedServerClock server;
+    calendar::ServerDateQuery* previous = calendar::SetServerDateQuery(&server);
+    const int rows = int(logRows().size());
+    // The workstation is two minutes behind and may not set its clock.
+    services.clock.refuseWith = QStringLiteral("Operation not permitted");
+    services.clock.setNow(QDateTime(QDate(2026, 12, 13), QTime(10, 28)));
+    window().tmrCheckDate_Timer();
+    window().tmrCheckDate_Timer();
+    window().tmrCheckDate_Timer();
+    const QStringList written = logRows().mid(rows);
+    ASSERT_EQ(written.size(), 1) << "one row for one difference, not one per tick";
+    EXPECT_TRUE(written.front().contains(QStringLiteral("|Time|0|4|Time|10:28|10:30|")));
+    EXPECT_EQ(window().SessionStartDate(), QDate(2026, 12, 13));
+    EXPECT_FALSE(services.exit.exitRequested());
+
+    // The server gone: the tick is logged and the watch goes on.
+    server.unreachable = true;
+    window().tmrCheckDate_Timer();
+    EXPECT_FALSE(services.exit.exitRequested());
+    EXPECT_TRUE(services.log.lines.join(u'\n').contains(QStringLiteral("Communication link failure")));
+
+    // Past midnight the program ends.
+    services.clock.setNow(QDateTime(QDate(2026, 12, 14), QTime(0, 0, 5)));
+    window().tmrCheckDate_Timer();
+    EXPECT_EQ(prompts().last(), QStringLiteral("تاريخ سيستم نسبت به لحظه ورود تغيير پيدا کرده است"));
+    EXPECT_EQ(services.messages.calls.last().title, QStringLiteral("خروج اضطراري از سيستم"));
+    EXPECT_TRUE(services.exit.exitRequested());
+    calendar::SetServerDateQuery(previous);
+}
+
+// A window for the menu helper.
+class frmDummy : public QWidget {
+public:
+    explicit frmDummy(const QString& name)
+    {
+        setObjectName(name);
+        setWindowTitle(QStringLiteral("پنجره آزمايشي"));
+        resize(200, 100);
+    }
+};
+
+TEST_F(LoginTest, ReportWindowsOpenTheThreeWays)
+{
+    attempt(openLogin(), QStringLiteral("101"), QStringLiteral("foroosh101"));
+    settle();
+    const int rows = int(logRows().size());
+    int made = 0;
+    auto make = [&made](const char* name) {
+        return [&made, name]() -> QWidget* {
+            ++made;
+            return new frmDummy(QString::fromLatin1(name));
+        };
+    };
+    shell::OpenOptions a;
+    QWidget* tree = window().OpenWindow(QStringLiteral("frmReportTree"), make("frmReportTree"), a);
+    EXPECT_EQ(window().OpenWindow(QStringLiteral("frmReportTree"), make("frmReportTree"), a), tree) << "one instance";
+    shell::OpenOptions b;
+    b.kind = shell::OpenKind::B;
+    b.menuCaption = QStringLiteral("گزارش تحليلي فروش");
+    window().OpenWindow(QStringLiteral("FrmOlapSale"), make("FrmOlapSale"), b);
+    shell::OpenOptions payroll = b;
+    payroll.newInstance = true;
+    payroll.logKind = QStringLiteral("FrmOlap_Personnel_Payroll");
+    QWidget* first = window().OpenWindow(QStringLiteral("FrmOlap_Personnel_Payroll"), make("FrmOlap_Personnel_Payroll"), payroll);
+    QWidget* second = window().OpenWindow(QStringLiteral("FrmOlap_Personnel_Payroll"), make("FrmOlap_Personnel_Payroll"), payroll);
+    EXPECT_NE(first, second);
+    shell::OpenOptions c;
+    c.kind = shell::OpenKind::C;
+    window().OpenWindow(QStringLiteral("frmRank"), make("frmRank"), c);
+    EXPECT_EQ(made, 5);
+    const QStringList written = logRows().mid(rows);
+    ASSERT_EQ(written.size(), 5);
+    EXPECT_TRUE(written[0].contains(QStringLiteral("|Form|0|4|frmReportTree|پنجره آزمايشي|")));
+    EXPECT_TRUE(written[1].contains(QStringLiteral("|Form|0|4|frmReportTree|")));
+    EXPECT_TRUE(written[2].contains(QStringLiteral("|FrmOlapSale|1000|4|گزارش تحليلي فروش|")));
+    EXPECT_TRUE(written[3].contains(QStringLiteral("|FrmOlap_Personnel_Payroll|1000|4|")));
+    EXPECT_EQ(window().mdiArea()->subWindowList().size(), 5);
+
+    window().menuItem(QStringLiteral("mnuMinimizeAll"))->trigger();
+    for (QMdiSubWindow* sub : window().mdiArea()->subWindowList())
+        EXPECT_TRUE(sub->isMinimized());
+    EXPECT_FALSE(window().isMinimized());
+    window().menuItem(QStringLiteral("mnuRestoreAll"))->trigger();
+    for (QMdiSubWindow* sub : window().mdiArea()->subWindowList())
+        EXPECT_FALSE(sub->isMinimized());
+}
+
+TEST_F(LoginTest, OtherOpenWindowsBlockTheLogin)
+{
+    frmXLogin* login = openLogin();
+    frmDummy other(QStringLiteral("frmReportTree"));
+    other.show();
+    attempt(login, QStringLiteral("101"), QStringLiteral("foroosh101"));
+    EXPECT_EQ(prompts(), QStringList{"ابتدا كليه فرمهاي باز را ببنديد"});
+    EXPECT_FALSE(security::session().LoggedIn);
+    EXPECT_EQ(login->Failures(), 0);
+}
+
+}  // namespace
