@@ -12,6 +12,7 @@
 #include "platform/os/Interaction.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/QtInteraction.h"
+#include "security/Credential.h"
 
 #include <QApplication>
 #include <QDir>
@@ -61,6 +62,31 @@ int runEncode(int argc, char** argv, platform::ProcessCommandLine& commandLine)
     }
     std::printf("%s\n", qPrintable(datalib::CSystem::EncodeStr(text)));
     return 0;
+}
+
+// "reports --credential" reads a user code and a password, one per line, from standard
+// input and prints the credential text a launcher passes on the command line.
+int runCredential()
+{
+    char code[256] = {};
+    char password[4096] = {};
+    const bool read = std::fgets(code, sizeof code, stdin) && std::fgets(password, sizeof password, stdin);
+    auto line = [](const char* buffer) {
+        QString text = QString::fromLocal8Bit(buffer);
+        while (text.endsWith(u'\n') || text.endsWith(u'\r'))
+            text.chop(1);
+        return text;
+    };
+    int result = 1;
+    if (read) {
+        std::printf("%s\n",
+                    qPrintable(security::MakeCredential((line(code).trimmed() + line(password).trimmed()).trimmed())));
+        result = 0;
+    } else {
+        std::fprintf(stderr, "reports --credential: give the user code and the password on two lines\n");
+    }
+    std::memset(password, 0, sizeof password);
+    return result;
 }
 
 }  // namespace
@@ -160,6 +186,8 @@ int RunApplication(int argc, char** argv, const std::function<std::unique_ptr<QW
     platform::ProcessCommandLine commandLine(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "--encode") == 0)
         return runEncode(argc, argv, commandLine);
+    if (argc >= 2 && std::strcmp(argv[1], "--credential") == 0)
+        return runCredential();
     platform::ServiceSlot<platform::CommandLine>::install(&commandLine);
 
     QApplication application(argc, argv);

@@ -21,6 +21,13 @@
 #include "platform/ui/JalaliDateEdit.h"
 #include "reports/CXInterface.h"
 #include "shell/mdiMain.h"
+#include "app/Connections.h"
+#include "app/Startup.h"
+#include "calendar/ServerDate.h"
+#include "reports/CReportMan.h"
+#include "security/login/Login.h"
+#include "security/login/frmXLogin.h"
+#include <QFile>
 #include "support/Doubles.h"
 
 #include <QApplication>
@@ -61,10 +68,56 @@ int main(int argc, char** argv)
 
     bool ok = true;
     {
-        shell::mdiMain window;
-        window.resize(1024, 700);
-        window.show();
-        ok &= save(window, directory, QStringLiteral("mdiMain"));
+        // The main window with its login window, then after a login with few rights.
+        QTemporaryDir home;
+        demo::GeneratorOptions options;
+        options.outputDirectory = home.filePath(QStringLiteral("servers"));
+        options.seed = 7;
+        options.scale = demo::Scale::Small;
+        options.today = QDate(2026, 12, 13);
+        demo::generate(options);
+        auto server = std::make_shared<db::embedded::EmbeddedServer>(options.outputDirectory);
+        demo::registerProcedures(*server);
+        db::embedded::EmbeddedServer::install(server);
+        QFile::copy(QStringLiteral(REPORTS_SOURCE_DIR "/config/Deployment.ini"), home.filePath(QStringLiteral("Deployment.ini")));
+        QFile startInfo(home.filePath(QStringLiteral("StartInfo.ini")));
+        if (startInfo.open(QIODevice::WriteOnly))
+            startInfo.write("[reports]\nServerIP=embedded\n");
+        startInfo.close();
+        app::SetAppPaths(home.filePath(QStringLiteral("reports")));
+        app::InstallServerDateQuery();
+        app::OpenSecurityConnections();
+        {
+            shell::mdiMain window;
+            window.resize(1024, 700);
+            window.show();
+            window.tmrFirstForm_Timer();
+            QApplication::processEvents();
+            auto* login = window.findChild<security::login::frmXLogin*>();
+            if (login) {
+                login->txtUserID->setText(QStringLiteral("104"));
+                login->txtPassword->setText(QStringLiteral("barname104"));
+            }
+            QApplication::processEvents();
+            ok &= save(window, directory, QStringLiteral("mdiMain-login"));
+            if (login)
+                login->cmdOK->click();
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QApplication::processEvents();
+            ok &= save(window, directory, QStringLiteral("mdiMain"));
+            window.close();
+        }
+        security::login::ReleaseSessionWindows();
+        reports::ReportManager().reset();
+        app::CloseConnection(app::ReportConnection());
+        app::CloseConnection(app::CommonConnection());
+        app::CloseConnection(app::SecurityConnection());
+        calendar::SetServerDateQuery(nullptr);
+        db::setEmbeddedSessionFactory(nullptr);
+        security::session() = security::SessionValues();
+        datalib::ReleaseSystemObject();
+        datalib::CreateSystemObject();
     }
     {
         // The date controls as a report window shows them, and the open calendar.

@@ -222,7 +222,7 @@ std::vector<SqlText> build()
     t.runs("frmFilter.Form_Load", "Reporting",
              "SELECT FilterNameSN, Name, UserID, DataViewID, FilterClip FROM tFilterName "
              "WHERE tFilterName.UserID = 42 AND tFilterName.DataViewID = 'frmReportTree'");
-    t.notYet("CReportMan.GetReportInfo", "VeslanSecurity",
+    t.runs("CReportMan.GetReportInfo", "VeslanSecurity",
              " SELECT TOP 1 RepPar.Title, RepPar.Sign, RepPar.Copies, RepPar.ISONo  FROM AppRep INNER JOIN RepPar ON "
              "AppRep.AppRepID = RepPar.AppRepID  WHERE (AppRep.ApplicationID = 62 )  AND (AppRep.ReportName = "
              "'rptPublic')  AND (RepPar.ExecDate <= dbo.JToday(GETDATE(), ''))  AND (RepPar.CompanyID = 23 )  ORDER BY "
