@@ -32,6 +32,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -497,6 +498,45 @@ TEST_F(LoginTest, OtherOpenWindowsBlockTheLogin)
     EXPECT_EQ(prompts(), QStringList{"ابتدا كليه فرمهاي باز را ببنديد"});
     EXPECT_FALSE(security::session().LoggedIn);
     EXPECT_EQ(login->Failures(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LoginTest, EnterInTheUserCodeMovesToThePassword)
+{
+    frmXLogin* login = openLogin();
+    ASSERT_NE(login, nullptr);
+    login->activateWindow();
+    login->txtUserID->setFocus();
+    login->txtUserID->setText(QStringLiteral("101"));
+    QTest::keyClick(login->txtUserID, Qt::Key_Return);
+    EXPECT_EQ(login->focusWidget(), login->txtPassword);
+    EXPECT_TRUE(services.messages.calls.isEmpty()) << "no login attempt";
+    EXPECT_EQ(login->Failures(), 0);
+}
+
+TEST_F(LoginTest, TheRightsWindowsCloseBoxOnlyHidesIt)
+{
+    attempt(openLogin(), QStringLiteral("101"), QStringLiteral("foroosh101"));
+    security::login::frmAccess& access = security::login::AccessWindow();
+    access.show();
+    access.close();
+    EXPECT_FALSE(access.isVisible());
+    EXPECT_TRUE(access.IsLoaded());
+    EXPECT_GT(security::login::GetAccessFlags(QStringLiteral("mnuExit")), 0) << "the rights stay";
+}
+
+TEST_F(LoginTest, TheReportServerGoneBeforeLogoutStillCloses)
+{
+    attempt(openLogin(), QStringLiteral("101"), QStringLiteral("foroosh101"));
+    ASSERT_TRUE(security::session().LoggedIn);
+    const int rows = int(logRows().size());
+    app::ReportConnection()->Connection().Close();
+    window().close();
+    EXPECT_EQ(int(logRows().size()), rows) << "the Logout row is lost";
+    main.reset();  // and the window goes without a fault
 }
 
 }  // namespace
