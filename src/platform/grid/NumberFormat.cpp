@@ -1,7 +1,7 @@
 #include "platform/grid/NumberFormat.h"
 
 #include <cmath>
-#include <cstdio>
+#include <charconv>
 
 namespace platform::grid {
 
@@ -76,9 +76,9 @@ QString NumberFormat::format(double value) const
     const double scale = std::pow(10.0, maxDecimals_);
     double rounded = std::round(std::fabs(value) * scale) / scale;
     const bool negative = value < 0 && rounded != 0;
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*f", maxDecimals_, rounded);
-    QString text = QString::fromLatin1(buffer);
+    char buffer[400];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, rounded, std::chars_format::fixed, maxDecimals_);
+    QString text = QString::fromLatin1(buffer, written.ec == std::errc() ? written.ptr - buffer : 0);
     QString whole = text;
     QString fraction;
     if (const qsizetype point = text.indexOf(u'.'); point >= 0) {
