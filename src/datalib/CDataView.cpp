@@ -174,6 +174,9 @@ CDataView::~CDataView() = default;
 void CDataView::Initialize(CConnection* connection)
 {
     connection_ = connection;
+    // A view-only connection makes view-only data views.
+    if (connection)
+        accessRight_ = connection->AccessRight();
 }
 
 void CDataView::Done()

@@ -371,3 +371,16 @@ TEST_F(DataViewTest, DemoWindowShowsTheStatementDressedWithTotals)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DataViewTest, AViewOnlyConnectionMakesViewOnlyViews)
+{
+    connection.SetAccessRight(datalib::kAccessViewOnly);
+    view = grids::CreateDataView(&connection);
+    view->Init(picGrid, nullptr, picCommands, nullptr, 15);
+    EXPECT_EQ(view->AccessRight(), datalib::kAccessViewOnly);
+    EXPECT_FALSE(view->CommandEnabled(datalib::kCmdNew));
+}
+
+}  // namespace
