@@ -2,6 +2,7 @@
 
 #include "datalib/DataCombo.h"
 #include "datalib/SarCommand.h"
+#include "platform/grid/GridCodes.h"
 
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
@@ -72,11 +73,6 @@ void setControlFont(QWidget* control, const QString& family)
     control->setFont(font);
 }
 
-// Colours come as the program writes them: 0x00BBGGRR.
-QColor fromStoredColor(quint32 bgr)
-{
-    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
-}
 
 // Writes a declared property only; a control without it is left alone rather than
 // given a dynamic property nobody reads.
@@ -333,8 +329,8 @@ void ApplyFormFonts(QWidget* form, const QString& formFont, const QString& textB
         const QString type = ControlTypeName(control);
         if (type == QLatin1String("VSFLEXGRID")) {
             setControlFont(control, kTahoma);
-            setDeclaredProperty(control, "backColor", fromStoredColor(16777215));
-            setDeclaredProperty(control, "backColorAlternate", fromStoredColor(16510694));
+            setDeclaredProperty(control, "backColor", platform::grid::ToQColor(16777215));
+            setDeclaredProperty(control, "backColorAlternate", platform::grid::ToQColor(16510694));
         } else if (type == QLatin1String("TEXTBOX")) {
             setControlFont(control, textBoxFont);
         } else if (type == QLatin1String("DATACOMBO")) {
