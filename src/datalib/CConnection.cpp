@@ -113,7 +113,7 @@ int CConnection::CallSP(const QString& procedure, std::span<const SPArg> argumen
     try {
         return call(procedure, arguments).returnStatus;
     } catch (const db::Error& error) {
-        report(error);
+        ReportError(error);
         return -1;
     }
 }
@@ -125,19 +125,9 @@ db::Recordset CConnection::SPRecordset(const QString& procedure, std::initialize
         if (!result.resultSets.empty())
             return std::move(result.resultSets.front());
     } catch (const db::Error& error) {
-        report(error);
+        ReportError(error);
     }
     return db::Recordset();
-}
-
-void CConnection::report(const db::Error& error)
-{
-    if (CSystem* system = SystemObject()) {
-        system->SetLastError(error.message());
-        system->ShowError();
-    } else {
-        platform::log().write(error.message());
-    }
 }
 
 void CConnection::DefineField(const QString& field, const QString& caption)

@@ -104,7 +104,6 @@ public:
 
 private:
     db::ProcedureResult call(const QString& procedure, std::span<const SPArg> arguments);
-    void report(const db::Error& error);
 
     QString server_;
     QString database_;

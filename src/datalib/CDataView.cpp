@@ -280,6 +280,11 @@ QAbstractButton* CDataView::makeButton(QWidget* bar, int command, const QString&
 
 QString CDataView::Sql() const
 {
+    return statement(sqlWhere_);
+}
+
+QString CDataView::statement(const QString& where) const
+{
     QString sql;
     const QString rows = sqlRows_.trimmed();
     if (!sqlSelect_.trimmed().isEmpty()) {
@@ -297,8 +302,8 @@ QString CDataView::Sql() const
         sql = QStringLiteral("SELECT ") + (rows.isEmpty() ? QString() : rows + u' ') + list + QStringLiteral(" FROM ") +
               source;
     }
-    if (!sqlWhere_.trimmed().isEmpty())
-        sql += QStringLiteral(" WHERE ") + sqlWhere_;
+    if (!where.trimmed().isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
     if (!sqlOrderBy_.trimmed().isEmpty())
         sql += QStringLiteral(" ORDER BY ") + sqlOrderBy_;
     return sql;
@@ -333,12 +338,9 @@ void CDataView::Refresh(bool skipRefreshCombo, bool ignoreLoadPK)
             // A whole statement of the window's: its rows are filtered from outside.
             sql = QStringLiteral("SELECT * FROM (") + sql + QStringLiteral(") AS FilterSource WHERE ") + filter_.where;
         } else {
-            const QString saved = sqlWhere_;
-            sqlWhere_ = saved.trimmed().isEmpty() ? filter_.where
-                                                  : QStringLiteral("(") + saved + QStringLiteral(") AND (") +
-                                                        filter_.where + QStringLiteral(")");
-            sql = Sql();
-            sqlWhere_ = saved;
+            sql = statement(sqlWhere_.trimmed().isEmpty() ? filter_.where
+                                                          : QStringLiteral("(") + sqlWhere_ + QStringLiteral(") AND (") +
+                                                                filter_.where + QStringLiteral(")"));
         }
     }
     runQuery(sql, filter_.where.isEmpty() ? std::vector<db::Value>() : filter_.values);
@@ -760,10 +762,7 @@ bool CDataView::DeleteRecord()
         }
         Refresh();
     } catch (const db::Error& error) {
-        if (CSystem* system = SystemObject()) {
-            system->SetLastError(error.message());
-            system->ShowError();
-        }
+        ReportError(error);
         return false;
     }
     return true;
@@ -827,10 +826,7 @@ bool CDataView::writeRow(bool insert)
                          ordered);
         }
     } catch (const db::Error& error) {
-        if (CSystem* system = SystemObject()) {
-            system->SetLastError(error.message());
-            system->ShowError();
-        }
+        ReportError(error);
         return false;
     }
     return true;
@@ -858,10 +854,7 @@ bool CDataView::Save()
     try {
         Refresh();
     } catch (const db::Error& error) {
-        if (CSystem* system = SystemObject()) {
-            system->SetLastError(error.message());
-            system->ShowError();
-        }
+        ReportError(error);
     }
     if (!key.isEmpty())
         SetCurrentKey(key);

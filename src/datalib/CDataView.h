@@ -285,6 +285,7 @@ private:
     void executeBound(const QString& sql, const std::vector<db::Value>& values);
     void gridEdited(int row, int col);
     void runQuery(const QString& sql, const std::vector<db::Value>& values);
+    QString statement(const QString& where) const;
 
     CConnection* connection_ = nullptr;
     DataViewEvents* raiser_ = nullptr;

@@ -637,10 +637,7 @@ void CFilterCtrl::UnFilter()
     try {
         dataView_->SetFilter(FilterCriteria());
     } catch (const db::Error& e) {
-        if (CSystem* system = SystemObject()) {
-            system->SetLastError(e.message());
-            system->ShowError();
-        }
+        ReportError(e);
     }
 }
 

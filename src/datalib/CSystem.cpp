@@ -1,9 +1,9 @@
 #include "datalib/CSystem.h"
 
-#include "datalib/CFilterCtrl.h"
-
 #include "datalib/CConnection.h"
 #include "datalib/CDateCtrl.h"
+#include "datalib/CFilterCtrl.h"
+#include "platform/db/Error.h"
 #include "platform/jalali/JalaliCore.h"
 #include "platform/os/Interaction.h"
 #include "platform/os/TextLog.h"
@@ -35,6 +35,16 @@ QString twoDigits(int n)
 
 CSystem::CSystem() = default;
 CSystem::~CSystem() = default;
+
+void ReportError(const db::Error& error)
+{
+    if (CSystem* system = SystemObject()) {
+        system->SetLastError(error.message());
+        system->ShowError();
+    } else {
+        platform::log().write(error.message());
+    }
+}
 
 CFilterCtrl& CSystem::FilterCtrl()
 {

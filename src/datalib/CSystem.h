@@ -7,6 +7,10 @@
 
 #include <memory>
 
+namespace db {
+class Error;
+}
+
 namespace datalib {
 
 class CConnection;
@@ -89,6 +93,10 @@ private:
     std::unique_ptr<CFilterCtrl> filterCtrl_;
     bool done_ = false;
 };
+
+// A database error as the library reports it: kept as the last error and shown, or
+// written to the log when there is no system object.
+void ReportError(const db::Error& error);
 
 // The process-wide system object, or nullptr before it is created and after release.
 CSystem* SystemObject();

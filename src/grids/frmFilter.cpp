@@ -16,18 +16,6 @@
 
 namespace grids {
 
-namespace {
-
-// A text spliced into SQL as a literal.
-QString quoted(const QString& text)
-{
-    QString inner = text;
-    inner.replace(u'\'', QLatin1String("''"));
-    return u'\'' + inner + u'\'';
-}
-
-}  // namespace
-
 frmFilter::frmFilter(QWidget* parent) : FormBase(parent)
 {
     setObjectName(QStringLiteral("frmFilter"));
@@ -84,8 +72,10 @@ frmFilter::frmFilter(QWidget* parent) : FormBase(parent)
 
     connect(cmdAddFilter, &QPushButton::clicked, this, [this] { cmdAddFilter_Click(); });
     connect(cmdUpdateFilter, &QPushButton::clicked, this, [this] { cmdUpdateFilter_Click(); });
-    connect(cmdFilter, &QPushButton::clicked, this, [this] { cmdFilter_Click(); });
-    connect(cmdUnfilter, &QPushButton::clicked, this, [this] { cmdUnfilter_Click(); });
+    connect(cmdFilter, &QPushButton::clicked, this,
+            [this] { leaveAfter([](datalib::CFilterCtrl& ctrl) { ctrl.DoFilter(); }); });
+    connect(cmdUnfilter, &QPushButton::clicked, this,
+            [this] { leaveAfter([](datalib::CFilterCtrl& ctrl) { ctrl.UnFilter(); }); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { close(); });
 }
 
@@ -107,7 +97,7 @@ void frmFilter::Form_Load()
     dataView_->Init(picGrid, picDetails, nullptr, nullptr, 15);
     dataView_->SetTableName(QStringLiteral("tFilterName"));
     dataView_->SetSQLWhere(QStringLiteral("tFilterName.UserID = ") + QString::number(system->UserID()) +
-                           QStringLiteral(" AND tFilterName.DataViewID = ") + quoted(ctrl.DataView()->id()));
+                           QStringLiteral(" AND tFilterName.DataViewID = ") + db::SqlLiteral(ctrl.DataView()->id()));
     // The server forms a new filter's key from the identifier given as its default.
     dataView_->SetInsertSPName(QStringLiteral("_tFilterName_Insert"));
     datalib::CFields& fields = dataView_->Fields();
@@ -192,21 +182,11 @@ void frmFilter::cmdUpdateFilter_Click()
     busy_ = false;
 }
 
-void frmFilter::cmdFilter_Click()
+void frmFilter::leaveAfter(const std::function<void(datalib::CFilterCtrl&)>& command)
 {
     busy_ = true;
     if (datalib::CSystem* system = datalib::SystemObject())
-        system->FilterCtrl().DoFilter();
-    QApplication::processEvents();
-    busy_ = false;
-    close();
-}
-
-void frmFilter::cmdUnfilter_Click()
-{
-    busy_ = true;
-    if (datalib::CSystem* system = datalib::SystemObject())
-        system->FilterCtrl().UnFilter();
+        command(system->FilterCtrl());
     QApplication::processEvents();
     busy_ = false;
     close();

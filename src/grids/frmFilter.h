@@ -7,11 +7,16 @@
 
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
+
+namespace datalib {
+class CFilterCtrl;
+}
 
 namespace grids {
 
@@ -45,8 +50,8 @@ protected:
 private:
     void cmdAddFilter_Click();
     void cmdUpdateFilter_Click();
-    void cmdFilter_Click();
-    void cmdUnfilter_Click();
+    // "فيلتر" and "لغو فيلتر": the filter command, then the window closes.
+    void leaveAfter(const std::function<void(datalib::CFilterCtrl&)>& command);
     void DataView_FillDetailsWithData(datalib::CFields* aClip, bool aFetched);
     bool nameAndClip(QString* name, QString* clip) const;
     void closeLater();

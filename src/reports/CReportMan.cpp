@@ -15,14 +15,6 @@ QString& userName()
     return name;
 }
 
-// A report name as a SQL literal.
-QString quoted(const QString& text)
-{
-    QString inner = text;
-    inner.replace(u'\'', QLatin1String("''"));
-    return u'\'' + inner + u'\'';
-}
-
 }  // namespace
 
 CReportMan::~CReportMan()
@@ -97,7 +89,7 @@ void CReportMan::GetReportInfo(const QString& aReportName, QString& aTitle, QStr
             QStringLiteral(" SELECT TOP 1 RepPar.Title, RepPar.Sign, RepPar.Copies, RepPar.ISONo ") +
             QStringLiteral(" FROM AppRep INNER JOIN RepPar ON AppRep.AppRepID = RepPar.AppRepID ") +
             QStringLiteral(" WHERE (AppRep.ApplicationID = ") + QStringLiteral("62") + QStringLiteral(" ) ") +
-            QStringLiteral(" AND (AppRep.ReportName = ") + quoted(aReportName) + QStringLiteral(") ") +
+            QStringLiteral(" AND (AppRep.ReportName = ") + db::SqlLiteral(aReportName) + QStringLiteral(") ") +
             QStringLiteral(" AND (RepPar.ExecDate <= dbo.JToday(GETDATE(), '')) ") +
             QStringLiteral(" AND (RepPar.CompanyID = ") + QStringLiteral("23") + QStringLiteral(" ) ") +
             QStringLiteral(" ORDER BY RepPar.ExecDate DESC "));

@@ -406,12 +406,6 @@ void mdiMain::Form_Unload()
     }
 }
 
-void mdiMain::resizeEvent(QResizeEvent* event)
-{
-    // The client area's size is read when a window is centred (grids::CenterForm).
-    QMainWindow::resizeEvent(event);
-}
-
 // ---------------------------------------------------------------- login
 
 void mdiMain::tmrFirstForm_Timer()

@@ -34,6 +34,13 @@ bool multiplyFits(std::int64_t a, std::int64_t b, std::int64_t& result)
 
 }  // namespace
 
+QString SqlLiteral(const QString& text)
+{
+    QString inner = text;
+    inner.replace(u'\'', QLatin1String("''"));
+    return u'\'' + inner + u'\'';
+}
+
 QString typeName(Type type)
 {
     switch (type) {

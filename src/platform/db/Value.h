@@ -76,4 +76,8 @@ private:
     Storage storage_;
 };
 
+// A text as a T-SQL string literal: enclosed in quote marks, each quote mark doubled.
+// The one way the program splices a text into a statement.
+QString SqlLiteral(const QString& text);
+
 }  // namespace db

@@ -446,17 +446,23 @@ int GridData::ColWidth(int col) const
     return col >= 0 && col < Cols() ? cols_[col].width : -1;
 }
 
-void GridData::SetColWidth(int col, int twips)
+template <typename F> bool GridData::eachColumn(int col, F&& apply)
 {
     if (col == -1) {
         for (ColInfo& c : cols_)
-            c.width = twips;
-    } else if (col >= 0 && col < Cols()) {
-        cols_[col].width = twips;
-    } else {
-        return;
+            apply(c);
+        return true;
     }
-    changed(Change::Layout);
+    if (col < 0 || col >= Cols())
+        return false;
+    apply(cols_[col]);
+    return true;
+}
+
+void GridData::SetColWidth(int col, int twips)
+{
+    if (eachColumn(col, [&](ColInfo& c) { c.width = twips; }))
+        changed(Change::Layout);
 }
 
 int GridData::RowHeight(int row) const
@@ -489,12 +495,7 @@ void GridData::SetColAlignment(int col, int code)
 {
     if (code < 0 || code > kAlignGeneral)
         code = kAlignGeneral;
-    if (col == -1) {
-        for (ColInfo& c : cols_)
-            c.alignment = code;
-    } else if (col >= 0 && col < Cols()) {
-        cols_[col].alignment = code;
-    }
+    eachColumn(col, [&](ColInfo& c) { c.alignment = code; });
     changed(Change::Cells);
 }
 
@@ -507,12 +508,7 @@ void GridData::SetFixedAlignment(int col, int code)
 {
     if (code < 0 || code > kAlignGeneral)
         code = kAlignGeneral;
-    if (col == -1) {
-        for (ColInfo& c : cols_)
-            c.fixedAlignment = code;
-    } else if (col >= 0 && col < Cols()) {
-        cols_[col].fixedAlignment = code;
-    }
+    eachColumn(col, [&](ColInfo& c) { c.fixedAlignment = code; });
     changed(Change::Cells);
 }
 
@@ -523,16 +519,11 @@ QString GridData::ColFormat(int col) const
 
 void GridData::SetColFormat(int col, const QString& format)
 {
-    auto apply = [&](ColInfo& c) {
+    const std::optional<NumberFormat> parsed = NumberFormat::parse(format);
+    eachColumn(col, [&](ColInfo& c) {
         c.format = format;
-        c.parsed = NumberFormat::parse(format);
-    };
-    if (col == -1) {
-        for (ColInfo& c : cols_)
-            apply(c);
-    } else if (col >= 0 && col < Cols()) {
-        apply(cols_[col]);
-    }
+        c.parsed = parsed;
+    });
     changed(Change::Cells);
 }
 
@@ -581,12 +572,7 @@ bool GridData::MergeCol(int col) const
 
 void GridData::SetMergeCol(int col, bool merge)
 {
-    if (col == -1) {
-        for (ColInfo& c : cols_)
-            c.merge = merge;
-    } else if (col >= 0 && col < Cols()) {
-        cols_[col].merge = merge;
-    }
+    eachColumn(col, [&](ColInfo& c) { c.merge = merge; });
     changed(Change::Cells);
 }
 
@@ -1221,11 +1207,6 @@ int GridData::FirstSubtotalRow() const
 }
 
 // ---------------------------------------------------------------- outline
-
-void GridData::invalidateTree()
-{
-    treeValid_ = false;
-}
 
 void GridData::rebuildTree() const
 {

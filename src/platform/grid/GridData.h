@@ -250,8 +250,9 @@ private:
     }
     const Style* styleOf(int row, int col) const;
     template <typename F> void forRange(int row1, int col1, int row2, int col2, F&& apply);
+    // Applies to one column, or to every column for col -1; false for any other col.
+    template <typename F> bool eachColumn(int col, F&& apply);
     void changed(Change change);
-    void invalidateTree();
     void rebuildTree() const;
     bool sameForMerge(int rowA, int colA, int rowB, int colB) const;
     std::vector<int> dataRows() const;

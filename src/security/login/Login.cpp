@@ -68,9 +68,6 @@ bool OnlyLoginWindowsLoaded()
                                      QStringLiteral("frmAccess"), QStringLiteral("frmFilter"),
                                      QStringLiteral("frmAlert")};
     QList<QWidget*> windows = QApplication::topLevelWidgets();
-    for (QMdiSubWindow* sub : qApp->findChildren<QMdiSubWindow*>())
-        if (sub->widget())
-            windows << sub->widget();
     if (hooks() && hooks()->MainWidget())
         for (QMdiSubWindow* sub : hooks()->MainWidget()->findChildren<QMdiSubWindow*>())
             if (sub->widget())

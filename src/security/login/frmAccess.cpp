@@ -93,11 +93,6 @@ frmAccess& AccessWindow()
     return *instance();
 }
 
-bool AccessWindowExists()
-{
-    return static_cast<bool>(instance());
-}
-
 void UnloadAccessWindow()
 {
     if (!instance())

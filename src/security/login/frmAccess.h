@@ -41,7 +41,6 @@ private:
 
 // The rights window of the session (made on first use).
 frmAccess& AccessWindow();
-bool AccessWindowExists();
 void UnloadAccessWindow();
 
 // The flags of a program name: 1 Enabled, 2 Ins, 4 Upd, 8 Del; 0 when the name has no
