@@ -5,7 +5,6 @@
 #include "platform/db/Recordset.h"
 #include "platform/grid/FlexGrid.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QScrollBar>
@@ -153,14 +152,3 @@ void BM_SaveGridTabText(benchmark::State& state)
 BENCHMARK(BM_SaveGridTabText)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    QApplication::setLayoutDirection(Qt::RightToLeft);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

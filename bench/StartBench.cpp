@@ -43,6 +43,8 @@ void prepare()
 
 void BM_StartToLoginWindow(benchmark::State& state)
 {
+    static const bool prepared = (prepare(), true);
+    Q_UNUSED(prepared);
     for (auto _ : state) {
         app::SetAppPaths(home().filePath(QStringLiteral("reports")));
         datalib::CreateSystemObject();
@@ -69,15 +71,3 @@ void BM_StartToLoginWindow(benchmark::State& state)
 BENCHMARK(BM_StartToLoginWindow)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    QApplication::setLayoutDirection(Qt::RightToLeft);
-    prepare();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -7,6 +7,7 @@
 #include "demo/procedures/Procedures.h"
 #include "platform/db/embedded/EmbeddedServer.h"
 #include "security/Session.h"
+#include "support/DemoServers.h"
 #include "support/Doubles.h"
 
 #include <QDir>
@@ -19,40 +20,14 @@ namespace {
 
 class DemoServerStartTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        generated_ = new QTemporaryDir;
-        demo::GeneratorOptions options;
-        options.outputDirectory = generated_->filePath(QStringLiteral("servers"));
-        options.seed = 7;
-        options.scale = demo::Scale::Small;
-        options.today = QDate(2026, 12, 13);
-        demo::generate(options);
-    }
-    static void TearDownTestSuite()
-    {
-        delete generated_;
-        generated_ = nullptr;
-    }
-
     DemoServerStartTest()
     {
         // A private copy of the servers, so a test may change them.
-        QDir().mkpath(servers());
-        const QDir source(generated_->filePath(QStringLiteral("servers")));
-        for (const QString& file : source.entryList(QDir::Files))
-            QFile::copy(source.filePath(file), QDir(servers()).filePath(file));
-        QFile::copy(QStringLiteral(REPORTS_SOURCE_DIR "/config/Deployment.ini"), dir.filePath(QStringLiteral("Deployment.ini")));
-        QFile startInfo(dir.filePath(QStringLiteral("StartInfo.ini")));
-        EXPECT_TRUE(startInfo.open(QIODevice::WriteOnly));
-        startInfo.write("[reports]\nServerIP=embedded\n");
-        startInfo.close();
+        testing_support::CopyDemoServers(servers());
+        testing_support::WriteStartFiles(dir.path());
         app::SetAppPaths(dir.filePath(QStringLiteral("reports")));
         datalib::CreateSystemObject();
-
-        auto server = std::make_shared<db::embedded::EmbeddedServer>(servers());
-        demo::registerProcedures(*server);
-        db::embedded::EmbeddedServer::install(server);
+        testing_support::InstallDemoServer(servers());
     }
     ~DemoServerStartTest() override
     {
@@ -73,12 +48,9 @@ protected:
         connection.Execute(sql);
     }
 
-    static QTemporaryDir* generated_;
     QTemporaryDir dir;
     testing_support::ServiceDoubles services;
 };
-
-QTemporaryDir* DemoServerStartTest::generated_ = nullptr;
 
 TEST_F(DemoServerStartTest, OpensTheSecurityConnectionsAndPassesTheApplicationCheck)
 {

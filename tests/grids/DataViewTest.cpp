@@ -3,12 +3,11 @@
 #include "datalib/CConnection.h"
 #include "datalib/CSystem.h"
 #include "datalib/SarCommand.h"
-#include "demo/generator/Generator.h"
-#include "demo/procedures/Procedures.h"
 #include "grids/DataViewWrappers.h"
 #include "platform/db/Error.h"
 #include "platform/db/embedded/EmbeddedServer.h"
 #include "platform/grid/FlexGrid.h"
+#include "support/DemoServers.h"
 #include "support/Doubles.h"
 #include "support/GridDemoWindow.h"
 
@@ -26,25 +25,8 @@ namespace {
 
 class DataViewTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        generated_ = new QTemporaryDir;
-        demo::GeneratorOptions options;
-        options.outputDirectory = generated_->filePath(QStringLiteral("servers"));
-        options.seed = 7;
-        options.scale = demo::Scale::Small;
-        options.today = QDate(2026, 12, 13);
-        demo::generate(options);
-        auto server = std::make_shared<db::embedded::EmbeddedServer>(options.outputDirectory);
-        demo::registerProcedures(*server);
-        db::embedded::EmbeddedServer::install(server);
-    }
-    static void TearDownTestSuite()
-    {
-        db::setEmbeddedSessionFactory(nullptr);
-        delete generated_;
-        generated_ = nullptr;
-    }
+    static void SetUpTestSuite() { testing_support::InstallDemoServer(testing_support::GeneratedDemoServers()); }
+    static void TearDownTestSuite() { db::setEmbeddedSessionFactory(nullptr); }
 
     DataViewTest()
     {
@@ -82,7 +64,6 @@ protected:
         return lines.join(u'\n');
     }
 
-    static QTemporaryDir* generated_;
     testing_support::ServiceDoubles services;
     datalib::CConnection connection{QStringLiteral("embedded"), QStringLiteral("MirtashPakhsh"), QString(), QString()};
     QWidget form;
@@ -91,8 +72,6 @@ protected:
     QWidget* picNavigation = new QWidget;
     std::unique_ptr<grids::CXDataView> view;
 };
-
-QTemporaryDir* DataViewTest::generated_ = nullptr;
 
 TEST_F(DataViewTest, BuildsItsStatementAndFillsTheGridWithASelectorColumn)
 {

@@ -2,8 +2,6 @@
 #include "datalib/CConnection.h"
 #include "datalib/CFilterCtrl.h"
 #include "datalib/CSystem.h"
-#include "demo/generator/Generator.h"
-#include "demo/procedures/Procedures.h"
 #include "grids/Context.h"
 #include "grids/DataViewWrappers.h"
 #include "grids/frmAlert.h"
@@ -12,6 +10,7 @@
 #include "platform/db/embedded/EmbeddedServer.h"
 #include "platform/grid/FlexGrid.h"
 #include "security/Session.h"
+#include "support/DemoServers.h"
 #include "support/Doubles.h"
 
 #include <QComboBox>
@@ -178,31 +177,10 @@ TEST_F(CriteriaTest, PanelShowsAndReadsCriteria)
 
 class SavedFiltersTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        generated_ = new QTemporaryDir;
-        demo::GeneratorOptions options;
-        options.outputDirectory = generated_->filePath(QStringLiteral("servers"));
-        options.seed = 7;
-        options.scale = demo::Scale::Small;
-        options.today = QDate(2026, 12, 13);
-        demo::generate(options);
-    }
-    static void TearDownTestSuite()
-    {
-        delete generated_;
-        generated_ = nullptr;
-    }
-
     SavedFiltersTest()
     {
         // A private copy of the servers: the tests write saved filters.
-        const QDir source(generated_->filePath(QStringLiteral("servers")));
-        for (const QString& file : source.entryList(QDir::Files))
-            QFile::copy(source.filePath(file), dir.filePath(file));
-        auto server = std::make_shared<db::embedded::EmbeddedServer>(dir.path());
-        demo::registerProcedures(*server);
-        db::embedded::EmbeddedServer::install(server);
+        testing_support::InstallDemoServer(testing_support::CopyDemoServers(dir.path()));
         datalib::CreateSystemObject();
         datalib::SystemObject()->SetUserID(42);
         security::session().CurrentUserID = 42;
@@ -250,7 +228,6 @@ protected:
     }
     void setCriteria(const std::vector<Criterion>& criteria) { ASSERT_TRUE(ctrl().Panel()->setCriteria(criteria)); }
 
-    static QTemporaryDir* generated_;
     QTemporaryDir dir;
     testing_support::ServiceDoubles services;
     datalib::CConnection company{QStringLiteral("embedded"), QStringLiteral("MirtashPakhsh"), QString(), QString()};
@@ -261,8 +238,6 @@ protected:
     std::unique_ptr<grids::CXDataView> view;
     int all = 0;
 };
-
-QTemporaryDir* SavedFiltersTest::generated_ = nullptr;
 
 TEST_F(SavedFiltersTest, FilterOnAViewThatBuildsItsStatementUsesParameters)
 {

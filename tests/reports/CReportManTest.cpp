@@ -3,11 +3,10 @@
 #include "app/Startup.h"
 #include "datalib/CConnection.h"
 #include "datalib/CSystem.h"
-#include "demo/generator/Generator.h"
-#include "demo/procedures/Procedures.h"
 #include "platform/db/embedded/EmbeddedServer.h"
 #include "reports/CReportMan.h"
 #include "security/Credential.h"
+#include "support/DemoServers.h"
 #include "support/Doubles.h"
 
 #include <QDir>
@@ -20,32 +19,11 @@ namespace {
 
 class CReportManTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        generated_ = new QTemporaryDir;
-        demo::GeneratorOptions options;
-        options.outputDirectory = generated_->filePath(QStringLiteral("servers"));
-        options.seed = 7;
-        options.scale = demo::Scale::Small;
-        options.today = QDate(2026, 12, 13);
-        demo::generate(options);
-        auto server = std::make_shared<db::embedded::EmbeddedServer>(options.outputDirectory);
-        demo::registerProcedures(*server);
-        db::embedded::EmbeddedServer::install(server);
-    }
-    static void TearDownTestSuite()
-    {
-        db::setEmbeddedSessionFactory(nullptr);
-        delete generated_;
-        generated_ = nullptr;
-    }
+    static void SetUpTestSuite() { testing_support::InstallDemoServer(testing_support::GeneratedDemoServers()); }
+    static void TearDownTestSuite() { db::setEmbeddedSessionFactory(nullptr); }
     CReportManTest()
     {
-        QFile::copy(QStringLiteral(REPORTS_SOURCE_DIR "/config/Deployment.ini"), dir.filePath(QStringLiteral("Deployment.ini")));
-        QFile startInfo(dir.filePath(QStringLiteral("StartInfo.ini")));
-        EXPECT_TRUE(startInfo.open(QIODevice::WriteOnly));
-        startInfo.write("[reports]\nServerIP=embedded\n");
-        startInfo.close();
+        testing_support::WriteStartFiles(dir.path());
         app::SetAppPaths(dir.filePath(QStringLiteral("reports")));
         datalib::CreateSystemObject();
     }
@@ -55,12 +33,9 @@ protected:
         app::CloseConnection(app::SecurityConnection());
         datalib::ReleaseSystemObject();
     }
-    static QTemporaryDir* generated_;
     QTemporaryDir dir;
     testing_support::ServiceDoubles services;
 };
-
-QTemporaryDir* CReportManTest::generated_ = nullptr;
 
 TEST_F(CReportManTest, ReportInfoIsTheLatestInForceToday)
 {

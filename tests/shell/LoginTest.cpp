@@ -5,8 +5,6 @@
 #include "calendar/ServerDate.h"
 #include "datalib/CFilterCtrl.h"
 #include "datalib/CSystem.h"
-#include "demo/generator/Generator.h"
-#include "demo/procedures/Procedures.h"
 #include "grids/frmFilter.h"
 #include "platform/db/Error.h"
 #include "platform/db/embedded/EmbeddedServer.h"
@@ -20,6 +18,7 @@
 #include "security/login/frmUserSystemLocation.h"
 #include "security/login/frmXLogin.h"
 #include "shell/mdiMain.h"
+#include "support/DemoServers.h"
 #include "support/Doubles.h"
 
 #include <QAction>
@@ -43,40 +42,15 @@ namespace {
 
 class LoginTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        generated_ = new QTemporaryDir;
-        demo::GeneratorOptions options;
-        options.outputDirectory = generated_->filePath(QStringLiteral("servers"));
-        options.seed = 7;
-        options.scale = demo::Scale::Small;
-        options.today = QDate(2026, 12, 13);
-        demo::generate(options);
-    }
-    static void TearDownTestSuite()
-    {
-        delete generated_;
-        generated_ = nullptr;
-    }
-
     LoginTest()
     {
         services.clock.setNow(QDateTime(QDate(2026, 12, 13), QTime(10, 30)));
         services.user = testing_support::FakeUserAccount(QStringLiteral("manager"));
-        QDir().mkpath(servers());
-        const QDir source(generated_->filePath(QStringLiteral("servers")));
-        for (const QString& file : source.entryList(QDir::Files))
-            QFile::copy(source.filePath(file), QDir(servers()).filePath(file));
-        QFile::copy(QStringLiteral(REPORTS_SOURCE_DIR "/config/Deployment.ini"), dir.filePath(QStringLiteral("Deployment.ini")));
-        QFile startInfo(dir.filePath(QStringLiteral("StartInfo.ini")));
-        EXPECT_TRUE(startInfo.open(QIODevice::WriteOnly));
-        startInfo.write("[reports]\nServerIP=embedded\n");
-        startInfo.close();
+        testing_support::CopyDemoServers(servers());
+        testing_support::WriteStartFiles(dir.path());
         app::SetAppPaths(dir.filePath(QStringLiteral("reports")));
         datalib::CreateSystemObject();
-        auto server = std::make_shared<db::embedded::EmbeddedServer>(servers());
-        demo::registerProcedures(*server);
-        db::embedded::EmbeddedServer::install(server);
+        testing_support::InstallDemoServer(servers());
         app::InstallServerDateQuery();
         calendar::ClearServerJalaliDateCacheForTests();
         EXPECT_TRUE(app::OpenSecurityConnections());
@@ -168,13 +142,10 @@ protected:
         return list;
     }
 
-    static QTemporaryDir* generated_;
     QTemporaryDir dir;
     testing_support::ServiceDoubles services;
     std::unique_ptr<shell::mdiMain> main;
 };
-
-QTemporaryDir* LoginTest::generated_ = nullptr;
 
 TEST_F(LoginTest, AUserWithOneLocationLogsInAndSeesHisSession)
 {

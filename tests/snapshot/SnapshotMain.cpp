@@ -3,8 +3,6 @@
 #include "calendar/ui/ShamsiD.h"
 #include "datalib/CConnection.h"
 #include "datalib/CSystem.h"
-#include "demo/generator/Generator.h"
-#include "demo/procedures/Procedures.h"
 #include "platform/db/embedded/EmbeddedServer.h"
 #include "platform/grid/FlexGrid.h"
 #include "support/GridDemoWindow.h"
@@ -27,7 +25,7 @@
 #include "reports/CReportMan.h"
 #include "security/login/Login.h"
 #include "security/login/frmXLogin.h"
-#include <QFile>
+#include "support/DemoServers.h"
 #include "support/Doubles.h"
 
 #include <QApplication>
@@ -70,20 +68,8 @@ int main(int argc, char** argv)
     {
         // The main window with its login window, then after a login with few rights.
         QTemporaryDir home;
-        demo::GeneratorOptions options;
-        options.outputDirectory = home.filePath(QStringLiteral("servers"));
-        options.seed = 7;
-        options.scale = demo::Scale::Small;
-        options.today = QDate(2026, 12, 13);
-        demo::generate(options);
-        auto server = std::make_shared<db::embedded::EmbeddedServer>(options.outputDirectory);
-        demo::registerProcedures(*server);
-        db::embedded::EmbeddedServer::install(server);
-        QFile::copy(QStringLiteral(REPORTS_SOURCE_DIR "/config/Deployment.ini"), home.filePath(QStringLiteral("Deployment.ini")));
-        QFile startInfo(home.filePath(QStringLiteral("StartInfo.ini")));
-        if (startInfo.open(QIODevice::WriteOnly))
-            startInfo.write("[reports]\nServerIP=embedded\n");
-        startInfo.close();
+        testing_support::InstallDemoServer(testing_support::GeneratedDemoServers());
+        testing_support::WriteStartFiles(home.path());
         app::SetAppPaths(home.filePath(QStringLiteral("reports")));
         app::InstallServerDateQuery();
         app::OpenSecurityConnections();
@@ -180,16 +166,7 @@ int main(int argc, char** argv)
     }
     {
         // A data view over a demo company, dressed as the sales windows dress theirs.
-        QTemporaryDir servers;
-        demo::GeneratorOptions options;
-        options.outputDirectory = servers.filePath(QStringLiteral("servers"));
-        options.seed = 7;
-        options.scale = demo::Scale::Small;
-        options.today = QDate(2026, 12, 13);
-        demo::generate(options);
-        auto server = std::make_shared<db::embedded::EmbeddedServer>(options.outputDirectory);
-        demo::registerProcedures(*server);
-        db::embedded::EmbeddedServer::install(server);
+        testing_support::InstallDemoServer(testing_support::GeneratedDemoServers());
         reports::CXInterface icons;
         datalib::SystemObject()->SetInterface(&icons);
         {
