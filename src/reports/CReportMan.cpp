@@ -59,8 +59,7 @@ void CReportMan::DefineConnection(datalib::CConnection* aConnection)
     auto made = system->NewConnection(aConnection->SQLServerName(), aConnection->SQLDatabaseName(),
                                       aConnection->SQLUserId(), aConnection->SQLPassword());
     made->SetIniFileName(aConnection->IniFileName());
-    made->Connection().ConnectionTimeout = aConnection->Connection().ConnectionTimeout;
-    made->Connection().CommandTimeout = aConnection->Connection().CommandTimeout;
+    // Reports may run long: both time-outs are 500 seconds, whatever the given ones.
     made->Connection().ConnectionTimeout = 500;
     made->Connection().CommandTimeout = 500;
     made->OpenConnection();
