@@ -1,0 +1,243 @@
+// CDataView: filling the grid from rows, reading fields and keys, the current row.
+
+#include "datalib/CDataView.h"
+
+#include "datalib/CConnection.h"
+
+namespace datalib {
+
+namespace {
+
+using platform::grid::GridData;
+
+int gridType(db::Type type)
+{
+    using namespace platform::grid;
+    switch (type) {
+    case db::Type::Bit: return kTypeBoolean;
+    case db::Type::Integer: return kTypeInt64;
+    case db::Type::Decimal: return kTypeDecimal;
+    case db::Type::Double: return kTypeDouble;
+    case db::Type::DateTime: return kTypeDate;
+    case db::Type::Text: return kTypeString;
+    default: return kTypeEmpty;
+    }
+}
+
+void setCell(GridData& g, int row, int col, const db::Value& value)
+{
+    switch (value.type()) {
+    case db::Type::Null: break;
+    case db::Type::Bit: g.SetBool(row, col, value.toBool()); break;
+    case db::Type::Integer: g.SetNumber(row, col, double(value.toInt64())); break;
+    case db::Type::Decimal:
+    case db::Type::Double: g.SetNumber(row, col, value.toDouble()); break;
+    case db::Type::DateTime: g.SetDate(row, col, value.toDateTime()); break;
+    default: g.SetTextMatrix(row, col, value.toString()); break;
+    }
+}
+
+}  // namespace
+
+void CDataView::fill(db::Recordset& recordset, const QList<db::Field>& fields)
+{
+    platform::grid::FlexGrid* g = Grid();
+    if (!g)
+        return;
+    filling_ = true;
+    g->BeginUpdate();
+    g->Subtotal(platform::grid::kAggClear);
+    g->SetRows(0);
+    g->SetCols(0);
+    const int n = static_cast<int>(fields.size());
+    g->SetCols(1 + n);
+    g->SetRows(1);
+    g->SetFixedRows(1);
+    g->SetFixedCols(1);
+    for (int c = 0; c < n; ++c) {
+        const QString& name = fields[c].name;
+        g->SetColKey(c + 1, name);
+        const QString caption = connection_ ? connection_->FieldCaption(name) : QString();
+        g->SetTextMatrix(0, c + 1, caption.isEmpty() ? name : caption);
+        g->SetColDataType(c + 1, gridType(fields[c].type));
+    }
+    // Rows from the current one on; forward-only sets end at EOF as if read.
+    const std::vector<db::Row>& all = recordset.rows();
+    const qsizetype from = recordset.atEOF() ? qsizetype(all.size()) : std::max<qsizetype>(0, recordset.position());
+    const qsizetype count = qsizetype(all.size()) - from;
+    g->SetRows(int(1 + count));
+    for (qsizetype i = 0; i < count; ++i) {
+        const db::Row& row = all[size_t(from + i)];
+        for (int c = 0; c < n && c < int(row.size()); ++c)
+            setCell(*g, int(1 + i), c + 1, row[size_t(c)]);
+    }
+    while (!recordset.atEOF())
+        recordset.MoveNext();
+    shownFields_ = fields;
+    batch_.clear();
+    state_ = kStateBrowse;
+    g->EndUpdate();
+    filling_ = false;
+    if (g->AutoResize())
+        g->AutoSize(0, g->Cols() - 1);
+    if (raiser_)
+        raiser_->DataView_GetGridProperties();
+    g->Refresh();
+    lastRow_ = -2;
+    if (count > 0)
+        g->SetRow(g->VisibleRows().empty() ? 1 : g->VisibleRows().front());
+    rowChanged();
+    updateCommands();
+}
+
+int CDataView::DataRows() const
+{
+    const platform::grid::FlexGrid* g = Grid();
+    if (!g)
+        return 0;
+    int rows = 0;
+    for (int r = g->FixedRows(); r < g->Rows(); ++r)
+        rows += !g->IsSubtotal(r);
+    return rows;
+}
+
+int CDataView::FieldColumn(const QString& field) const
+{
+    const platform::grid::FlexGrid* g = Grid();
+    return g ? g->ColIndex(field) : -1;
+}
+
+QString CDataView::FieldText(const QString& field, int row) const
+{
+    return Grid() ? Grid()->TextMatrix(row, FieldColumn(field)) : QString();
+}
+
+void CDataView::SetFieldText(const QString& field, int row, const QString& text)
+{
+    if (Grid())
+        Grid()->SetTextMatrix(row, FieldColumn(field), text);
+}
+
+double CDataView::FieldValue(const QString& field, int row) const
+{
+    return Grid() ? Grid()->ValueMatrix(row, FieldColumn(field)) : 0;
+}
+
+int CDataView::keyColumn() const
+{
+    const platform::grid::FlexGrid* g = Grid();
+    return g && g->Cols() > g->FixedCols() ? g->FixedCols() : -1;
+}
+
+int CDataView::GetKeyRow(const QString& key) const
+{
+    const platform::grid::FlexGrid* g = Grid();
+    if (!g || keyColumn() < 0)
+        return -1;
+    const QString wanted = key.trimmed();
+    for (int r = g->FixedRows(); r < g->Rows(); ++r) {
+        if (g->IsSubtotal(r))
+            continue;
+        const QString text = g->TextMatrix(r, keyColumn());
+        if (text == wanted)
+            return r;
+        // Keys of decimal columns compare as numbers: "11.1010" is 11.101.
+        const auto a = db::Decimal::fromString(text);
+        const auto b = db::Decimal::fromString(wanted);
+        if (a && b && *a == *b)
+            return r;
+    }
+    return -1;
+}
+
+QString CDataView::CurrentKey() const
+{
+    const platform::grid::FlexGrid* g = Grid();
+    return g && g->Row() >= g->FixedRows() ? g->TextMatrix(g->Row(), keyColumn()) : QString();
+}
+
+void CDataView::SetCurrentKey(const QString& key)
+{
+    const int row = GetKeyRow(key);
+    if (row >= 0 && Grid())
+        Grid()->SetRow(row);
+}
+
+int CDataView::FilterRows(const QString& text, const QString& column)
+{
+    platform::grid::FlexGrid* g = Grid();
+    if (!g)
+        return 0;
+    bool numeric = false;
+    int col = column.toInt(&numeric);
+    if (!numeric)
+        col = FieldColumn(column);
+    int shown = 0;
+    g->BeginUpdate();
+    for (int r = g->FixedRows(); r < g->Rows(); ++r) {
+        const bool pass = text.isEmpty() || (col >= 0 && g->TextMatrix(r, col).contains(text, Qt::CaseInsensitive));
+        g->SetRowHidden(r, !pass);
+        shown += pass && !g->IsSubtotal(r);
+    }
+    g->EndUpdate();
+    g->Refresh();
+    return shown;
+}
+
+// ---------------------------------------------------------------- current row
+
+void CDataView::rowChanged()
+{
+    platform::grid::FlexGrid* g = Grid();
+    if (!g || filling_)
+        return;
+    const int row = g->Row();
+    if (row == lastRow_)
+        return;
+    lastRow_ = row;
+    const bool fetched = row >= g->FixedRows() && row < g->Rows() && !g->IsSubtotal(row);
+    if (fetched) {
+        for (int i = 0; i < fields_.Count(); ++i) {
+            CField* field = fields_.Item(i);
+            const int col = FieldColumn(field->Name());
+            if (col < 0)
+                continue;
+            db::Value value;
+            if (g->IsEmptyCell(row, col))
+                value = db::Value();
+            else if (g->ColDataType(col) == platform::grid::kTypeBoolean)
+                value = db::Value::bit(g->BoolValue(row, col));
+            else if (g->ColDataType(col) == platform::grid::kTypeDecimal)
+                value = db::Value::decimal(db::Decimal::fromString(g->TextMatrix(row, col)).value_or(db::Decimal()));
+            else if (platform::grid::IsNumericType(g->ColDataType(col)))
+                value = db::Value::real(g->ValueMatrix(row, col));
+            else
+                value = db::Value::text(g->TextMatrix(row, col));
+            field->SetValue(value);
+        }
+    }
+    if (state_ != kStateBrowse)
+        state_ = kStateBrowse;
+    if (raiser_)
+        raiser_->DataView_FillDetailsWithData(&fields_, fetched);
+    showPosition();
+    updateCommands();
+}
+
+void CDataView::FetchCurRecord()
+{
+    lastRow_ = -2;
+    rowChanged();
+}
+
+void CDataView::showPosition()
+{
+    if (!position_ || !Grid())
+        return;
+    const std::vector<int>& rows = Grid()->VisibleRows();
+    const auto it = std::find(rows.begin(), rows.end(), Grid()->Row());
+    const int at = it == rows.end() ? 0 : int(it - rows.begin()) + 1;
+    position_->setText(QStringLiteral("%1 از %2").arg(at).arg(rows.size()));
+}
+
+}  // namespace datalib
