@@ -1,0 +1,227 @@
+#pragma once
+// The translator's expression emitter, shared by its files: a translated expression
+// (SQLite text with its SQL Server type), the scopes of names, and Emitter, which
+// turns parsed expressions and SELECTs into SQLite text. Private to the embedded server.
+
+#include "platform/db/embedded/Conversions.h"
+#include "platform/db/embedded/EmbeddedServer.h"
+#include "platform/db/embedded/Errors.h"
+#include "platform/db/embedded/Functions.h"
+#include "platform/db/embedded/Tokenizer.h"
+#include "platform/db/embedded/Translator.h"
+
+#include <optional>
+
+namespace db::embedded::translation {
+
+// Precedence of SQLite's operators, loosest first.
+enum Prec { pOr = 1, pAnd, pNot, pEq, pCmp, pBit, pAdd, pMul, pConcat, pCollate, pUnary, pAtom };
+
+struct X {
+    QString sql;
+    SqlType type;
+    int prec = pAtom;
+    bool predicate = false;
+    bool aggregate = false;
+    std::optional<Value> constant;
+    int pos = 0;
+};
+
+struct Source {
+    QString exposed;
+    std::vector<ColumnInfo> columns;
+};
+
+struct Scope {
+    std::vector<Source> sources;
+    const Scope* outer = nullptr;
+};
+
+// How the columns of a translated SELECT are named in the SQLite text: by their own
+// names, the first one "_v" (subqueries), or "c1".."cn" (a query wrapped for conversion).
+enum class Aliases { Natural, Value, Numbered };
+
+inline QString forcedAlias(Aliases aliases, size_t index, const QString& natural)
+{
+    switch (aliases) {
+    case Aliases::Value: return index == 0 ? QStringLiteral("_v") : natural;
+    case Aliases::Numbered: return QStringLiteral("c%1").arg(index + 1);
+    default: return natural;
+    }
+}
+
+inline bool sameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+inline QString wrap(const X& x, int minPrec)
+{
+    return x.prec < minPrec ? QLatin1Char('(') + x.sql + QLatin1Char(')') : x.sql;
+}
+
+inline QString collated(const X& x)
+{
+    return wrap(x, pCollate) + QStringLiteral(" COLLATE ") + QLatin1String(kCollation);
+}
+
+inline bool textual(const SqlType& t)
+{
+    return t.kind == Kind::Text;
+}
+
+inline bool numericKind(const SqlType& t)
+{
+    return t.isNumeric();
+}
+
+inline SqlType literalDecimalType(const QString& digits)
+{
+    QString d = digits;
+    if (d.startsWith(QLatin1Char('-')) || d.startsWith(QLatin1Char('+')))
+        d.remove(0, 1);
+    const qsizetype point = d.indexOf(QLatin1Char('.'));
+    const int scale = point < 0 ? 0 : static_cast<int>(d.size() - point - 1);
+    QString all = d;
+    all.remove(QLatin1Char('.'));
+    while (all.size() > 1 && all.startsWith(QLatin1Char('0')))
+        all.remove(0, 1);
+    const int precision = std::max(static_cast<int>(all.size()), scale);
+    return SqlType::decimal(std::clamp(precision, 1, 38), std::min(scale, 38));
+}
+
+inline QString normalisedNumber(QString text)
+{
+    bool negative = false;
+    if (text.startsWith(QLatin1Char('-'))) {
+        negative = true;
+        text.remove(0, 1);
+    } else if (text.startsWith(QLatin1Char('+'))) {
+        text.remove(0, 1);
+    }
+    if (text.startsWith(QLatin1Char('.')))
+        text.prepend(QLatin1Char('0'));
+    if (text.endsWith(QLatin1Char('.')))
+        text.append(QLatin1Char('0'));
+    return negative ? QLatin1Char('-') + text : text;
+}
+
+inline int castCode(const SqlType& to)
+{
+    return static_cast<int>(castTargetOf(to));
+}
+
+inline bool needsConversion(const SqlType& from, const SqlType& to)
+{
+    if (to.kind == Kind::Variant || from.kind == Kind::Null)
+        return false;
+    switch (to.kind) {
+    case Kind::Bit: return from.kind != Kind::Bit;
+    case Kind::Int: return !((from.kind == Kind::Int && from.size <= to.size) || from.kind == Kind::Bit);
+    case Kind::Decimal:
+        if (from.kind == Kind::Decimal)
+            return !(to.scale >= from.scale && to.precision - to.scale >= from.precision - from.scale);
+        if (from.kind == Kind::Int || from.kind == Kind::Bit)
+            return to.precision - to.scale < from.numericPrecision();
+        return true;
+    case Kind::Float: return !from.isNumeric();
+    case Kind::Text:
+        if (from.kind != Kind::Text)
+            return true;
+        if (to.fixed)
+            return !(from.fixed && from.size == to.size);
+        if (to.size < 0)
+            return false;
+        return !(from.size >= 0 && from.size <= to.size);
+    case Kind::DateTime: return !(from.kind == Kind::DateTime && (!to.dateOnly || from.dateOnly));
+    case Kind::Binary: return from.kind != Kind::Binary;
+    default: return false;
+    }
+}
+
+class Emitter {
+public:
+    Emitter(TranslationEnv& env, const QString& text, const QString& viewSchema)
+        : env_(env), text_(text), viewSchema_(viewSchema)
+    {
+    }
+
+    // ---- errors -------------------------------------------------------------------------
+    [[noreturn]] void fail(int code, const QString& message, int pos) const { throw makeError(code, message, pos + 1); }
+
+    QString near(int pos) const;
+    QString lastToken(const Expr& e) const;
+
+    // ---- names --------------------------------------------------------------------------
+    QString schemaFor(const ObjectName& n);
+    const TableInfo* resolveTable(const ObjectName& n, bool required);
+    QString qualified(const TableInfo& info, int pos) const;
+
+    // ---- conversion ---------------------------------------------------------------------
+    std::optional<X> foldConstant(const X& x, const SqlType& to, int style);
+    X convert(const X& x, const SqlType& to, bool assignment, int style = -1);
+    // The type text is converted to when it meets a number of type t.
+    static SqlType numberFor(const SqlType& t);
+    // Converts one side of a comparison so that both have comparable types.
+    void harmonise(X& a, X& b);
+    static bool compareAsText(const X& a, const X& b);
+    X requireValue(X x, int pos) const;
+
+    // ---- expressions ----------------------------------------------------------------------
+    X value(const Expr& e, const Scope& scope, bool aggregates);
+    int predicateOperatorPos(const Expr& e) const;
+    X cond(const Expr& e, const Scope& scope, bool aggregates);
+    X predicate(const QString& sql, int prec, bool aggregate, int pos);
+    X compare(X a, const QString& op, X b, int pos);
+    X literal(const Expr& e);
+    X column(const Expr& e, const Scope& scope);
+    X expr(const Expr& e, const Scope& scope, bool aggregates);
+    X toText(X x);
+    X binary(const Expr& e, const Scope& scope, bool aggregates);
+    static QString operatorName(const QString& op);
+    X in(const Expr& e, const Scope& scope, bool aggregates);
+    X scalarSubquery(const Expr& e, const Scope& scope);
+    // Every column outside an aggregate must be a GROUP BY expression or part of one.
+    void checkGrouped(const Expr& e, const Scope& scope, const QStringList& grouped, const QString& clause);
+    static bool hasAggregateCall(const Expr& e);
+    // A subquery that cannot return more than one row.
+    static bool singleRow(const Select& s);
+    X caseExpr(const Expr& e, const Scope& scope, bool aggregates);
+
+    // ---- functions ------------------------------------------------------------------------
+    void argumentCount(const Expr& e, size_t low, size_t high, const QString& name);
+    X call(const QString& sql, const SqlType& type, bool aggregate, int pos);
+    DatePart datePartArgument(const Expr& e);
+    X aggregate(const Expr& e, const QString& name, const Scope& scope, bool aggregates);
+    X function(const Expr& e, const Scope& scope, bool aggregates);
+    X numberArgument(X x);
+    X objectId(const Expr& e);
+    X userFunction(const Expr& e, const Scope& scope, bool aggregates);
+
+    // ---- SELECT -----------------------------------------------------------------------------
+    struct SpecOut {
+        QString sql;
+        std::vector<OutColumn> columns;
+        bool limited = false;
+    };
+    QString fromClause(const std::vector<TableRefPtr>& refs, Scope& scope);
+    void addSource(Scope& scope, Source source, int pos);
+    QString tableRef(const TableRef& ref, Scope& scope);
+    // One SELECT ... [ORDER BY] [LIMIT]. order: the ORDER BY of the statement when it has one part.
+    SpecOut querySpec(const QuerySpec& q, const Scope* outer, const std::vector<OrderItem>* order, Aliases aliases,
+                 bool collateText);
+    QString orderBy(const std::vector<OrderItem>& order, const std::vector<OutColumn>& columns, const Scope* scope, bool distinct);
+    Translated selectStatement(const Select& s, const Scope* outer, Aliases aliases = Aliases::Natural);
+
+    // ---- statements ---------------------------------------------------------------------------
+    X condition(const Expr& e);
+    X plainValue(const Expr& e);
+    X scoped(const Expr& e, const Scope& scope) { return value(e, scope, false); }
+    X scopedCondition(const Expr& e, const Scope& scope) { return cond(e, scope, false); }
+
+    TranslationEnv& env_;
+    const QString& text_;
+    QString viewSchema_;
+};
+
+}  // namespace db::embedded::translation
