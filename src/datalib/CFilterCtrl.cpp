@@ -2,7 +2,7 @@
 
 #include "datalib/CSystem.h"
 #include "platform/db/Error.h"
-#include "platform/grid/NumberFormat.h"
+#include "platform/format/NumberFormat.h"
 #include "platform/jalali/JalaliCore.h"
 #include "platform/ui/JalaliDateEdit.h"
 
@@ -276,14 +276,14 @@ std::optional<FilterCriteria> BuildFilter(const GridData& grid, const std::vecto
             break;
         }
         case FilterKind::Number: {
-            const auto a = platform::grid::ParseNumber(c.value);
-            const auto b = two ? platform::grid::ParseNumber(c.value2) : std::optional<double>(0);
+            const auto a = platform::format::ParseNumber(c.value);
+            const auto b = two ? platform::format::ParseNumber(c.value2) : std::optional<double>(0);
             if (!a || !b)
                 return fail(QStringLiteral("مقدار ستون «%1» عدد نيست").arg(c.column));
             t.a = *a;
             t.b = *b;
             auto number = [](double v) {
-                const auto d = db::Decimal::fromString(platform::grid::PlainNumber(v));
+                const auto d = db::Decimal::fromString(platform::format::PlainNumber(v));
                 return d ? db::Value::decimal(*d) : db::Value::real(v);
             };
             static const QMap<QString, QString> symbols{{"eq", "="}, {"ne", "<>"}, {"gt", ">"},

@@ -3,7 +3,7 @@
 #include "datalib/CSystem.h"
 #include "grids/Frm_ExportToExcel.h"
 #include "platform/grid/FlexGrid.h"
-#include "platform/grid/NumberFormat.h"
+#include "platform/format/NumberFormat.h"
 #include "platform/os/Interaction.h"
 #include "platform/os/ProcessLauncher.h"
 #include "platform/ui/Dialogs.h"
@@ -209,8 +209,8 @@ QString colorAttribute(const char* name, const QColor& color)
 // text stays text, digits and all.
 bool isPlainNumber(const QString& text, double* value)
 {
-    const std::optional<double> parsed = platform::grid::ParseNumber(text);
-    if (!parsed || platform::grid::PlainNumber(*parsed) != text)
+    const std::optional<double> parsed = platform::format::ParseNumber(text);
+    if (!parsed || platform::format::PlainNumber(*parsed) != text)
         return false;
     *value = *parsed;
     return true;

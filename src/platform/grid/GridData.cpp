@@ -10,6 +10,10 @@
 
 namespace platform::grid {
 
+using platform::format::NumberFormat;
+using platform::format::ParseNumber;
+using platform::format::PlainNumber;
+
 namespace {
 
 bool parseBool(const QString& text, bool* value)

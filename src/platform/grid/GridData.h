@@ -4,7 +4,7 @@
 // Every operation is O(rows) or better per call. docs/grid.md lists every code.
 
 #include "platform/grid/GridCodes.h"
-#include "platform/grid/NumberFormat.h"
+#include "platform/format/NumberFormat.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -214,7 +214,7 @@ private:
         int alignment = kAlignGeneral;
         int fixedAlignment = kAlignGeneral;
         QString format;
-        std::optional<NumberFormat> parsed;  // of format
+        std::optional<platform::format::NumberFormat> parsed;  // of format
         int dataType = kTypeEmpty;
         bool hidden = false;
         bool merge = false;

@@ -1,13 +1,15 @@
 #pragma once
+// Number formats of grids, pivots and printed reports ("#,#", "#,#.##", "(#,#.000)"),
+// the plain text of a number and the reading of a number from a cell text.
 
 #include <QString>
 
 #include <optional>
 
-namespace platform::grid {
+namespace platform::format {
 
 // A column or cell number format such as "#,#", "#,#.##", "(#,#.000)" or "0.00".
-// The rules (docs/grid.md):
+// The rules (docs/grid.md, "Number formats"):
 // - An optional literal prefix and suffix made of "(", ")", "%", "-" and blanks is
 //   copied around the number; "%" does not multiply.
 // - The digit pattern is made of "#", "0", "," and one ".". A "," anywhere in the
@@ -49,4 +51,4 @@ QString PlainNumber(double value);
 // digits accepted, a trailing "%" ignored. nullopt for text that is not a number.
 std::optional<double> ParseNumber(const QString& text);
 
-}  // namespace platform::grid
+}  // namespace platform::format

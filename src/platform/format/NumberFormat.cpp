@@ -1,9 +1,9 @@
-#include "platform/grid/NumberFormat.h"
+#include "platform/format/NumberFormat.h"
 
 #include <cmath>
 #include <charconv>
 
-namespace platform::grid {
+namespace platform::format {
 
 namespace {
 
@@ -158,4 +158,4 @@ std::optional<double> ParseNumber(const QString& text)
     return negative ? -v : v;
 }
 
-}  // namespace platform::grid
+}  // namespace platform::format
