@@ -67,6 +67,7 @@ FlexGrid::FlexGrid(QWidget* parent) : QWidget(parent)
     if (auto* corner = view_->findChild<QAbstractButton*>())
         corner->installEventFilter(this);
 
+    GridData::SetFont(font());
     onChange = [this](Change change) { onDataChange(change); };
     SetRowHeight(-1, 300);
     SetEllipsis(kEllipsisNone);
@@ -117,6 +118,14 @@ void FlexGrid::Refresh()
     view_->viewport()->update();
     view_->horizontalHeader()->viewport()->update();
     view_->verticalHeader()->viewport()->update();
+}
+
+void FlexGrid::changeEvent(QEvent* event)
+{
+    // Widths computed without the window measure with the font the window shows.
+    if (event->type() == QEvent::FontChange)
+        GridData::SetFont(font());
+    QWidget::changeEvent(event);
 }
 
 void FlexGrid::showEvent(QShowEvent* event)
@@ -170,7 +179,7 @@ void FlexGrid::applyLayout()
     side->setFixedWidth(sideWidth);
     side->setVisible(sideWidth > 0);
 
-    view_->setWordWrap(wordWrap_);
+    view_->setWordWrap(WordWrap());
     view_->updateGeometry();
     view_->viewport()->update();
 }
@@ -197,19 +206,6 @@ int FlexGrid::viewRowOf(int gridRow) const
 int FlexGrid::RowAtView(int viewRow) const
 {
     return model_->gridRow(viewRow);
-}
-
-int FlexGrid::ColumnPixels(int col) const
-{
-    const int twips = ColWidth(col);
-    if (twips >= 0)
-        return TwipsToPixels(twips);
-    return col < FixedCols() ? kDefaultFixedColPixels : kDefaultColPixels;
-}
-
-int FlexGrid::RowPixels(int row) const
-{
-    return std::max(1, TwipsToPixels(RowHeight(row)));
 }
 
 int FlexGrid::fixedRowsHeight() const
@@ -378,13 +374,6 @@ void FlexGrid::SetExtendLastCol(bool extend)
     schedule();
 }
 
-void FlexGrid::SetWordWrap(bool wrap)
-{
-    wordWrap_ = wrap;
-    pendingLayout_ = true;
-    schedule();
-}
-
 void FlexGrid::setBackColor(const QColor& color)
 {
     backColor_ = color.isValid() ? color : QColor(Qt::white);
@@ -429,61 +418,9 @@ void FlexGrid::SetGridColor(WinColor color)
 
 void FlexGrid::AutoSize(int col1, int col2)
 {
-    if (col2 < 0)
-        col2 = col1;
-    if (col1 > col2)
-        std::swap(col1, col2);
-    col1 = std::max(col1, 0);
-    col2 = std::min(col2, Cols() - 1);
-    QFont bold = font();
-    bold.setBold(true);
-    const QFontMetrics plain(font());
-    const QFontMetrics heavy(bold);
-    if (autoSizeMode_ == kAutoSizeRowHeight) {
-        for (int r = 0; r < FixedRows(); ++r) {
-            int h = plain.height() + 4;
-            for (int c = col1; c <= col2; ++c) {
-                const QRect box = plain.boundingRect(QRect(0, 0, std::max(8, ColumnPixels(c) - 6), 10000),
-                                                     Qt::TextWordWrap, DisplayText(r, c));
-                h = std::max(h, box.height() + 4);
-            }
-            SetRowHeight(r, PixelsToTwips(h));
-        }
+    GridData::AutoSize(col1, col2);
+    if (AutoSizeMode() == kAutoSizeRowHeight)
         Refresh();
-        return;
-    }
-    int maxDepth = 0;
-    if (OutlineBar() != kOutlineNone)
-        for (int r = FixedRows(); r < Rows(); ++r)
-            if (IsSubtotal(r)) {
-                int depth = 0;
-                for (int p = ParentNode(r); p >= 0; p = ParentNode(p))
-                    ++depth;
-                maxDepth = std::max(maxDepth, depth + 1);
-            }
-    for (int c = col1; c <= col2; ++c) {
-        int w = 0;
-        for (const QString& t : WidestTexts(c))
-            w = std::max(w, heavy.horizontalAdvance(t));
-        for (int r = 0; r < FixedRows(); ++r) {
-            const QString caption = DisplayText(r, c);
-            int cw = plain.horizontalAdvance(caption);
-            const int lines = RowPixels(r) / std::max(1, plain.height());
-            if (wordWrap_ && lines >= 2) {
-                int word = 0;
-                for (const QString& part : caption.split(u' ', Qt::SkipEmptyParts))
-                    word = std::max(word, plain.horizontalAdvance(part));
-                cw = std::max(word, cw / lines + plain.averageCharWidth() * 2);
-            }
-            w = std::max(w, cw);
-        }
-        if (ColDataType(c) == kTypeBoolean)
-            w = std::max(w, 16);
-        if (OutlineBar() != kOutlineNone && c == OutlineCol())
-            w += 6 + maxDepth * kIndentPixels + kButtonPixels;
-        w += 10;
-        GridData::SetColWidth(c, PixelsToTwips(w));
-    }
 }
 
 // ---------------------------------------------------------------- current cell

@@ -46,15 +46,8 @@ public:
     void SetRedraw(int mode);
     bool ExtendLastCol() const { return extendLastCol_; }
     void SetExtendLastCol(bool extend);
-    bool AutoResize() const { return autoResize_; }
-    void SetAutoResize(bool on) { autoResize_ = on; }
-    int AutoSizeMode() const { return autoSizeMode_; }
-    void SetAutoSizeMode(int mode) { autoSizeMode_ = mode; }
-    // Fits the widths of columns col1..col2 (or the heights of the fixed rows in mode
-    // 1) to their contents; col2 < 0 means col1 alone.
+    // GridData's AutoSize, shown at once.
     void AutoSize(int col1, int col2 = -1);
-    bool WordWrap() const { return wordWrap_; }
-    void SetWordWrap(bool wrap);
 
     // ---- colours (Windows colours; see GridCodes.h)
     void SetBackColor(WinColor color) { setBackColor(ToQColor(color)); }
@@ -95,11 +88,9 @@ public:
 
     QTableView* view() const;
 
-    // What printing needs: the columns shown in order, with widths in pixels, the
-    // rows shown, and the cell painter.
+    // What printing needs: the columns shown in order (widths: GridData's
+    // ColumnPixels), and the cell painter.
     std::vector<int> ShownColumns() const;
-    int ColumnPixels(int col) const;
-    int RowPixels(int row) const;
     struct CellState {
         bool selected = false;
         bool current = false;
@@ -124,6 +115,7 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     friend class GridModel;
@@ -163,9 +155,6 @@ private:
     int ellipsis_ = 0;
     int redraw_ = 1;
     bool extendLastCol_ = false;
-    bool autoResize_ = false;
-    int autoSizeMode_ = 0;
-    bool wordWrap_ = false;
     QColor backColor_;
     QColor backColorAlternate_;
     QColor backColorFixed_;

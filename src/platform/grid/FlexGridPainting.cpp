@@ -122,7 +122,7 @@ void FlexGrid::PaintCell(QPainter* painter, const QRect& rect, int row, int col,
             const bool number = IsNumberCell(row, col);
             Qt::Alignment align = alignmentFlags(CellAlignment(row, col), number, rtl, fixed);
             int flags = int(align);
-            if (wordWrap_ && (fixedRow || text.height() > painter->fontMetrics().height() * 3 / 2))
+            if (WordWrap() && (fixedRow || text.height() > painter->fontMetrics().height() * 3 / 2))
                 flags |= Qt::TextWordWrap;
             else if (ellipsis_ != kEllipsisNone)
                 shown = painter->fontMetrics().elidedText(shown, Qt::ElideRight, text.width());

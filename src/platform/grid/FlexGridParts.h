@@ -9,10 +9,8 @@
 namespace platform::grid {
 namespace {
 
-constexpr int kDefaultColPixels = 80;
-constexpr int kDefaultFixedColPixels = 18;
-constexpr int kIndentPixels = 12;
-constexpr int kButtonPixels = 9;
+constexpr int kIndentPixels = kOutlineIndentPixels;
+constexpr int kButtonPixels = kOutlineButtonPixels;
 
 inline Qt::Alignment alignmentFlags(int code, bool number, bool rightToLeft, bool fixed)
 {

@@ -83,6 +83,12 @@ enum { kAutoSizeColWidth = 0, kAutoSizeRowHeight = 1 };
 enum { kSaveTabText = 4 };
 
 inline constexpr int kTwipsPerPixel = 15;
+// Widths of columns without a width of their own, and the outline's geometry, in
+// pixels: shared by the screen and by the widths computed without one.
+inline constexpr int kDefaultColPixels = 80;
+inline constexpr int kDefaultFixedColPixels = 18;
+inline constexpr int kOutlineIndentPixels = 12;
+inline constexpr int kOutlineButtonPixels = 9;
 inline int TwipsToPixels(int twips) { return twips < 0 ? -1 : (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; }
 inline int PixelsToTwips(int pixels) { return pixels * kTwipsPerPixel; }
 

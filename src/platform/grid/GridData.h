@@ -7,6 +7,7 @@
 #include "platform/format/NumberFormat.h"
 
 #include <QColor>
+#include <QFont>
 #include <QDateTime>
 #include <QPixmap>
 #include <QString>
@@ -100,6 +101,28 @@ public:
     void SetMergeCol(int col, bool merge);  // col -1: every column
     bool MergeRow(int row) const;
     void SetMergeRow(int row, bool merge);
+    // The widths and heights in pixels that a window shows and a file or a printout
+    // keeps: the own width, else the default of a fixed or a scrollable column.
+    int ColumnPixels(int col) const;
+    int RowPixels(int row) const;
+
+    // ---- sizing by the contents, measured with the grid's font. A grid without a
+    // window computes the same widths as the window that shows it.
+    // The font the texts are measured with; the application's font when none is set
+    // (the control keeps its own font here).
+    QFont Font() const;
+    void SetFont(const QFont& font);
+    bool WordWrap() const { return wordWrap_; }
+    void SetWordWrap(bool wrap);
+    // Whether a fill fits the column widths to the new rows.
+    bool AutoResize() const { return autoResize_; }
+    void SetAutoResize(bool on) { autoResize_ = on; }
+    int AutoSizeMode() const { return autoSizeMode_; }
+    void SetAutoSizeMode(int mode) { autoSizeMode_ = mode; }
+    // Fits the widths of columns col1..col2 (or the heights of the fixed rows in mode
+    // 1) to their contents; col2 < 0 means col1 alone.
+    void AutoSize(int col1, int col2 = -1);
+
     // Moves a column with all its cells and settings to another position.
     void MoveColumn(int from, int to);
 
@@ -286,6 +309,10 @@ private:
     int subtotalPosition_ = 0;
     int outlineBar_ = 0;
     int outlineCol_ = 0;
+    bool wordWrap_ = false;
+    bool autoResize_ = false;
+    int autoSizeMode_ = 0;
+    std::optional<QFont> font_;
     int updating_ = 0;
     std::uint64_t dataVersion_ = 1;
     Change pending_ = Change::Cells;
