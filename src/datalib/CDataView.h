@@ -274,7 +274,7 @@ public:
     static void SetPrintHandler(std::function<void(CDataView*)> handler);
 
 private:
-    void fill(db::Recordset& rows, const QList<db::Field>& fields);
+    void fill(db::Recordset& rows);
     void rowChanged();
     void showPosition();
     void updateCommands();

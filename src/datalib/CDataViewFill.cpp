@@ -3,83 +3,21 @@
 #include "datalib/CDataView.h"
 
 #include "datalib/CConnection.h"
+#include "datalib/FillGrid.h"
 
 namespace datalib {
 
-namespace {
-
-using platform::grid::GridData;
-
-int gridType(db::Type type)
-{
-    using namespace platform::grid;
-    switch (type) {
-    case db::Type::Bit: return kTypeBoolean;
-    case db::Type::Integer: return kTypeInt64;
-    case db::Type::Decimal: return kTypeDecimal;
-    case db::Type::Double: return kTypeDouble;
-    case db::Type::DateTime: return kTypeDate;
-    case db::Type::Text: return kTypeString;
-    default: return kTypeEmpty;
-    }
-}
-
-void setCell(GridData& g, int row, int col, const db::Value& value)
-{
-    switch (value.type()) {
-    case db::Type::Null: break;
-    case db::Type::Bit: g.SetBool(row, col, value.toBool()); break;
-    case db::Type::Integer: g.SetNumber(row, col, double(value.toInt64())); break;
-    case db::Type::Decimal:
-    case db::Type::Double: g.SetNumber(row, col, value.toDouble()); break;
-    case db::Type::DateTime: g.SetDate(row, col, value.toDateTime()); break;
-    default: g.SetTextMatrix(row, col, value.toString()); break;
-    }
-}
-
-}  // namespace
-
-void CDataView::fill(db::Recordset& recordset, const QList<db::Field>& fields)
+void CDataView::fill(db::Recordset& recordset)
 {
     platform::grid::FlexGrid* g = Grid();
     if (!g)
         return;
     filling_ = true;
-    g->BeginUpdate();
-    g->Subtotal(platform::grid::kAggClear);
-    g->SetRows(0);
-    g->SetCols(0);
-    const int n = static_cast<int>(fields.size());
-    g->SetCols(1 + n);
-    g->SetRows(1);
-    g->SetFixedRows(1);
-    g->SetFixedCols(1);
-    for (int c = 0; c < n; ++c) {
-        const QString& name = fields[c].name;
-        g->SetColKey(c + 1, name);
-        const QString caption = connection_ ? connection_->FieldCaption(name) : QString();
-        g->SetTextMatrix(0, c + 1, caption.isEmpty() ? name : caption);
-        g->SetColDataType(c + 1, gridType(fields[c].type));
-    }
-    // Rows from the current one on; forward-only sets end at EOF as if read.
-    const std::vector<db::Row>& all = recordset.rows();
-    const qsizetype from = recordset.atEOF() ? qsizetype(all.size()) : std::max<qsizetype>(0, recordset.position());
-    const qsizetype count = qsizetype(all.size()) - from;
-    g->SetRows(int(1 + count));
-    for (qsizetype i = 0; i < count; ++i) {
-        const db::Row& row = all[size_t(from + i)];
-        for (int c = 0; c < n && c < int(row.size()); ++c)
-            setCell(*g, int(1 + i), c + 1, row[size_t(c)]);
-    }
-    while (!recordset.atEOF())
-        recordset.MoveNext();
-    shownFields_ = fields;
+    shownFields_ = recordset.fields();
+    const int count = FillGrid(*g, recordset, connection_);
     batch_.clear();
     state_ = kStateBrowse;
-    g->EndUpdate();
     filling_ = false;
-    if (g->AutoResize())
-        g->AutoSize(0, g->Cols() - 1);
     if (raiser_)
         raiser_->DataView_GetGridProperties();
     g->Refresh();

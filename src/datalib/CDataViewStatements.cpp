@@ -58,8 +58,7 @@ void CDataView::runQuery(const QString& sql, const std::vector<db::Value>& value
         if (!sets.empty())
             rows = std::move(sets.front());
     }
-    const QList<db::Field> fields = rows.fields();
-    fill(rows, fields);
+    fill(rows);
 }
 
 void CDataView::Refresh(bool skipRefreshCombo, bool ignoreLoadPK)
@@ -84,8 +83,7 @@ void CDataView::Refresh(bool skipRefreshCombo, bool ignoreLoadPK)
 
 void CDataView::SetDataSource(db::Recordset& recordset)
 {
-    const QList<db::Field> fields = recordset.fields();
-    fill(recordset, fields);
+    fill(recordset);
     fromDataSource_ = true;
     if (filter_.accepts)
         SetFilter(filter_);
