@@ -4,7 +4,8 @@
 // and the export window's four formats (Frm_ExportToExcel, opened by ShowExportWindow).
 
 #include "platform/grid/GridCodes.h"
-#include "platform/sheet/XlsxWriter.h"
+#include "platform/gridfile/GridHtml.h"
+#include "platform/gridfile/GridWorkbook.h"
 
 #include <QByteArray>
 #include <QString>
@@ -41,40 +42,16 @@ void SaveTabText(const platform::grid::GridData& grid, bool hourglass);
 int Message(const QString& prompt, int flags, const QString& title);
 }  // namespace detail
 
-// ---- the HTML table (formats II and III)
-// Writes the rows and columns the grid shows as an HTML table in Windows-1256, CR LF
-// after every line; characters the code page lacks become numeric references. False
-// (with the reason in error) when the file cannot be written; then nothing is left at
-// path. Written to a temporary file and renamed into place.
+// ---- the HTML table (formats II and III) and the spreadsheet (format IV): written by
+// platform/gridfile; the screen grid's HTML takes the control's font and colours.
 bool SaveGridAsHtml(const platform::grid::FlexGrid& grid, const QString& path, QString* error = nullptr);
-// "&" → "&amp;", then "<" → "&lt;", then ">" → "&gt;"; an empty result is "&nbsp;".
-QString HtmlEscape(const QString& text);
-// After trimming: only "0123456789,." with at most one "."; no sign. Empty counts.
-bool IsNumberText(const QString& text);
-// Replaces every occurrence, scanning left to right and going on after each inserted
-// replacement (so a replacement that holds find is not replaced again). An empty find
-// changes nothing.
-void ReplaceAll(QString& text, const QString& find, const QString& replacement);
-// "#RRGGBB" in quote marks. A system colour (high bit set) is first resolved to the
-// desktop's current colour of that index.
-QString HtmlColor(platform::grid::WinColor color);
-// The text in Windows-1256; every character the code page lacks is written as a
-// decimal numeric reference ("&#1740;" for ی, "&#128512;" for 😀).
-QByteArray ToWindows1256(const QString& text);
-
-// ---- the spreadsheet (format IV)
-// Sheet layout of the export window's spreadsheet: row 1 and column A stay empty; grid
-// row g, column c lands in sheet row g + 2, column c + 2 (B onwards), for the columns
-// 0 .. TheCols_ − 1. Every row of the grid is carried, also beyond TheRows_ (rows past
-// the grid are empty, so the table ends at the grid's last row). Cells whose own text
-// is a plain number are numbers; everything else is text. A table in GridStyle_'s style
-// covers the grid's part, its first row the header; columns fitted; right to left;
-// the sheet is named WorkSheetName_ (made valid) unless that is empty.
-bool SaveGridAsXlsx(const platform::grid::GridData& grid, const QString& path, qint32 TheRows_, int TheCols_,
-                    int GridStyle_, const QString& WorkSheetName_, QString* error = nullptr);
-// GridStyle_ codes: 0 none; 1–21 Light 1–21 (1, the plain light style, is what the
-// windows pass); 101–128 Medium 1–28; 201–211 Dark 1–11; anything else Light 1.
-platform::sheet::TableStyle TableStyleOf(int GridStyle_);
+using platform::gridfile::HtmlColor;
+using platform::gridfile::HtmlEscape;
+using platform::gridfile::IsNumberText;
+using platform::gridfile::ReplaceAll;
+using platform::gridfile::SaveGridAsXlsx;
+using platform::gridfile::TableStyleOf;
+using platform::gridfile::ToWindows1256;
 
 // The spreadsheet program of the desktop, or empty when none is installed. By default
 // the first of libreoffice, soffice, localc, gnumeric, onlyoffice-desktopeditors found

@@ -7,6 +7,7 @@
 #include "platform/grid/FlexGrid.h"
 #include "platform/sheet/XlsxWriter.h"
 #include "support/Doubles.h"
+#include "support/XlsxReader.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,174 +18,16 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <map>
 #include <memory>
 
 using namespace platform::grid;
+using namespace testing_support;
 
 namespace {
-
-// ---------------------------------------------------------------- reading files back
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
-
-// The lines of a file, split at CR LF (so a lone LF inside a line would show).
-QList<QByteArray> crlfLines(const QByteArray& bytes)
-{
-    QList<QByteArray> lines;
-    qsizetype from = 0;
-    for (qsizetype at; (at = bytes.indexOf("\r\n", from)) >= 0; from = at + 2)
-        lines << bytes.mid(from, at - from);
-    if (from < bytes.size())
-        lines << bytes.mid(from);
-    return lines;
-}
-
-quint32 le(const QByteArray& b, qsizetype at, int size)
-{
-    quint32 v = 0;
-    for (int i = size - 1; i >= 0; --i)
-        v = (v << 8) | quint8(b[at + i]);
-    return v;
-}
-
-// The parts of a zip file (stored or deflated), by name.
-std::map<QString, QByteArray> unzip(const QByteArray& zip)
-{
-    std::map<QString, QByteArray> parts;
-    const qsizetype end = zip.lastIndexOf(QByteArray("PK\x05\x06", 4));
-    if (end < 0)
-        return parts;
-    const int entries = int(le(zip, end + 10, 2));
-    qsizetype p = le(zip, end + 16, 4);
-    for (int e = 0; e < entries && p + 46 <= zip.size(); ++e) {
-        const int method = int(le(zip, p + 10, 2));
-        const quint32 packed = le(zip, p + 20, 4);
-        const quint32 size = le(zip, p + 24, 4);
-        const int nameLength = int(le(zip, p + 28, 2));
-        const int extra = int(le(zip, p + 30, 2));
-        const int comment = int(le(zip, p + 32, 2));
-        const quint32 local = le(zip, p + 42, 4);
-        const QString name = QString::fromUtf8(zip.mid(p + 46, nameLength));
-        const qsizetype data = local + 30 + le(zip, local + 26, 2) + le(zip, local + 28, 2);
-        QByteArray content;
-        if (method == 0) {
-            content = zip.mid(data, packed);
-        } else if (method == 8) {
-            content.resize(size);
-            z_stream s{};
-            inflateInit2(&s, -MAX_WBITS);
-            s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zip.constData() + data));
-            s.avail_in = packed;
-            s.next_out = reinterpret_cast<Bytef*>(content.data());
-            s.avail_out = size;
-            inflate(&s, Z_FINISH);
-            inflateEnd(&s);
-        }
-        parts[name] = content;
-        p += 46 + nameLength + extra + comment;
-    }
-    return parts;
-}
-
-// What a spreadsheet shows of the workbook's first sheet.
-struct Workbook {
-    bool opened = false;
-    QString sheetName;
-    bool rightToLeft = false;
-    QString dimension;
-    std::map<QString, QString> cells;  // "B2" → its text (a number as written)
-    QStringList numbers;               // the cells that hold numbers
-    std::map<int, double> widths;      // 1-based column → width
-    QString tableRef;
-    QString tableStyle;
-    QStringList tableColumns;
-};
-
-QString attribute(const QXmlStreamReader& xml, const char* name)
-{
-    return xml.attributes().value(QLatin1String(name)).toString();
-}
-
-Workbook readXlsx(const QString& path)
-{
-    Workbook book;
-    const auto parts = unzip(readAll(path));
-    if (!parts.count(QStringLiteral("xl/worksheets/sheet1.xml")))
-        return book;
-    book.opened = true;
-
-    QStringList strings;
-    if (parts.count(QStringLiteral("xl/sharedStrings.xml"))) {
-        QXmlStreamReader xml(parts.at(QStringLiteral("xl/sharedStrings.xml")));
-        while (!xml.atEnd()) {
-            if (xml.readNext() != QXmlStreamReader::StartElement)
-                continue;
-            if (xml.name() == QLatin1String("si"))
-                strings << QString();
-            else if (xml.name() == QLatin1String("t") && !strings.isEmpty())
-                strings.last() += xml.readElementText();
-        }
-    }
-    {
-        QXmlStreamReader xml(parts.at(QStringLiteral("xl/workbook.xml")));
-        while (!xml.atEnd())
-            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("sheet"))
-                book.sheetName = attribute(xml, "name");
-    }
-    {
-        QXmlStreamReader xml(parts.at(QStringLiteral("xl/worksheets/sheet1.xml")));
-        QString ref, type;
-        while (!xml.atEnd()) {
-            if (xml.readNext() != QXmlStreamReader::StartElement)
-                continue;
-            if (xml.name() == QLatin1String("sheetView")) {
-                book.rightToLeft = attribute(xml, "rightToLeft") == QLatin1String("1");
-            } else if (xml.name() == QLatin1String("dimension")) {
-                book.dimension = attribute(xml, "ref");
-            } else if (xml.name() == QLatin1String("col")) {
-                for (int c = attribute(xml, "min").toInt(); c <= attribute(xml, "max").toInt(); ++c)
-                    book.widths[c] = attribute(xml, "width").toDouble();
-            } else if (xml.name() == QLatin1String("c")) {
-                ref = attribute(xml, "r");
-                type = attribute(xml, "t");
-            } else if (xml.name() == QLatin1String("v")) {
-                const QString v = xml.readElementText();
-                if (type == QLatin1String("s")) {
-                    book.cells[ref] = strings.value(v.toInt());
-                } else {
-                    book.cells[ref] = v;
-                    book.numbers << ref;
-                }
-            }
-        }
-    }
-    if (parts.count(QStringLiteral("xl/tables/table1.xml"))) {
-        QXmlStreamReader xml(parts.at(QStringLiteral("xl/tables/table1.xml")));
-        while (!xml.atEnd()) {
-            if (xml.readNext() != QXmlStreamReader::StartElement)
-                continue;
-            if (xml.name() == QLatin1String("table"))
-                book.tableRef = attribute(xml, "ref");
-            else if (xml.name() == QLatin1String("tableColumn"))
-                book.tableColumns << attribute(xml, "name");
-            else if (xml.name() == QLatin1String("tableStyleInfo"))
-                book.tableStyle = attribute(xml, "name");
-        }
-    }
-    return book;
-}
 
 // ---------------------------------------------------------------- fixtures
 

@@ -1,5 +1,6 @@
 #include "platform/format/NumberFormat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <charconv>
 
@@ -102,6 +103,40 @@ QString NumberFormat::format(double value) const
     if (negative)
         number.prepend(u'-');
     return prefix_ + number + suffix_;
+}
+
+QString NumberFormat::spreadsheetFormat(double value) const
+{
+    const QString shown = format(value);
+    if (shown.isEmpty())
+        return QStringLiteral(";;;");
+    const QString number = shown.mid(prefix_.size(), shown.size() - prefix_.size() - suffix_.size());
+    const qsizetype point = number.indexOf(u'.');
+    const int decimals = point < 0 ? 0 : int(number.size() - point - 1);
+    const int wholeDigits = std::max(minWhole_, decimals > 0 ? 1 : 0);
+    QString digits;
+    if (grouping_) {
+        digits = QStringLiteral("#,###");
+        for (int i = 0; i < wholeDigits; ++i) {
+            if (i < 3)
+                digits[digits.size() - 1 - i] = u'0';
+            else
+                digits.insert(2, u'0');
+        }
+    } else {
+        digits = wholeDigits > 0 ? QString(wholeDigits, u'0') : QStringLiteral("#");
+    }
+    if (decimals > 0)
+        digits += u'.' + QString(decimals, u'0');
+    auto literal = [](const QString& text) {
+        return text.isEmpty() ? QString() : u'"' + text + u'"';
+    };
+    const QString positive = literal(prefix_) + digits + literal(suffix_);
+    // The negative section shows the absolute value, so the minus is a literal there;
+    // a negative that rounds to nothing shows no minus, as format() does.
+    const bool minus = number.startsWith(u'-');
+    const QString negative = minus ? literal(prefix_ + u'-') + digits + literal(suffix_) : positive;
+    return positive + u';' + negative;
 }
 
 QString FormatNumber(double value, const QString& pattern)

@@ -28,6 +28,10 @@ public:
     static std::optional<NumberFormat> parse(const QString& pattern);
 
     QString format(double value) const;
+    // A spreadsheet number format that shows this value as format() does: the same
+    // digits, grouping, decimals and literals ("%" as a literal, never a percentage),
+    // the minus inside the literals, nothing at all where format() gives nothing.
+    QString spreadsheetFormat(double value) const;
 
     int decimals() const { return maxDecimals_; }
 

@@ -369,6 +369,11 @@ double GridData::ValueMatrix(int row, int col) const
     return 0;
 }
 
+bool GridData::HoldsNumber(int row, int col) const
+{
+    return validCell(row, col) && cellAt(row, col).kind == Kind::Number;
+}
+
 bool GridData::IsNumberCell(int row, int col) const
 {
     if (!validCell(row, col))

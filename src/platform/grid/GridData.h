@@ -52,6 +52,11 @@ public:
     // for anything else.
     double ValueMatrix(int row, int col) const;
     bool IsNumberCell(int row, int col) const;
+    // Whether the cell holds a number itself (not a text that reads as one).
+    bool HoldsNumber(int row, int col) const;
+    // The number format that applies to the cell: its own, else its column's (fixed
+    // cells have none of their column's).
+    QString CellFormat(int row, int col) const { return validCell(row, col) ? cellFormat(row, col) : QString(); }
     bool IsEmptyCell(int row, int col) const;
     void SetNumber(int row, int col, double value);
     void SetBool(int row, int col, bool value);

@@ -190,6 +190,67 @@ void Sheet::SetNumber(int row, int col, double value)
     cell->number = value;
 }
 
+void Sheet::SetCellStyle(int row, int col, const CellStyle& style)
+{
+    Cell* cell = cellFor(row, col);
+    if (!cell)
+        return;
+    // Few styles, many cells: a linear look-up over the distinct styles is enough.
+    auto found = std::find(styles_.begin(), styles_.end(), style);
+    if (found == styles_.end()) {
+        styles_.push_back(style);
+        found = styles_.end() - 1;
+    }
+    cell->style = std::uint32_t(found - styles_.begin());
+}
+
+CellStyle Sheet::CellStyleAt(int row, int col) const
+{
+    if (row < 0 || col < 0 || row >= int(rows_.size()) || col >= int(rows_[std::size_t(row)].size()))
+        return CellStyle();
+    return styles_[rows_[std::size_t(row)][std::size_t(col)].style];
+}
+
+void Sheet::Merge(int firstRow, int firstCol, int lastRow, int lastCol)
+{
+    if (firstRow < 0 || firstCol < 0 || lastRow < firstRow || lastCol < firstCol ||
+        (lastRow == firstRow && lastCol == firstCol))
+        return;
+    if (lastRow >= kMaxRows || lastCol >= kMaxCols) {
+        outOfRange_ = true;
+        return;
+    }
+    for (const Range& m : merges_)
+        if (firstRow <= m.lastRow && m.firstRow <= lastRow && firstCol <= m.lastCol && m.firstCol <= lastCol)
+            return;
+    merges_.push_back(Range{firstRow, firstCol, lastRow, lastCol});
+}
+
+void Sheet::FreezePanes(int row, int col)
+{
+    freezeRow_ = std::max(row, 0);
+    freezeCol_ = std::max(col, 0);
+}
+
+void Sheet::SetRowOutline(int row, int level, bool hidden, bool collapsed)
+{
+    if (row < 0 || row >= kMaxRows)
+        return;
+    if (row >= int(outline_.size()))
+        outline_.resize(std::size_t(row) + 1);
+    // The spreadsheet knows seven levels.
+    outline_[std::size_t(row)] = RowOutline{std::clamp(level, 0, 7), hidden, collapsed};
+}
+
+void Sheet::SetColumnHidden(int col, bool hidden)
+{
+    if (col < 0 || col >= kMaxCols)
+        return;
+    if (col >= int(hiddenColumns_.size()))
+        hiddenColumns_.resize(std::size_t(col) + 1, false);
+    hiddenColumns_[std::size_t(col)] = hidden;
+}
+
 void Sheet::SetColumnWidth(int col, double width)
 {
     if (col < 0 || col >= kMaxCols)
@@ -321,20 +382,88 @@ bool Sheet::Save(const QString& path, QString* error) const
     if (rightToLeft_)
         worksheet_right_to_left(worksheet);
 
+    // One format of the workbook per style in use (the workbook owns them).
+    std::vector<lxw_format*> formats(styles_.size(), nullptr);
+    std::vector<QByteArray> numberFormats(styles_.size());
+    for (std::size_t s = 1; s < styles_.size(); ++s) {
+        const CellStyle& style = styles_[s];
+        lxw_format* format = workbook_add_format(workbook);
+        if (style.bold)
+            format_set_bold(format);
+        if (style.fill) {
+            format_set_pattern(format, LXW_PATTERN_SOLID);
+            format_set_bg_color(format, lxw_color_t(*style.fill & 0xFFFFFF));
+        }
+        if (style.font)
+            format_set_font_color(format, lxw_color_t(*style.font & 0xFFFFFF));
+        if (!style.numberFormat.isEmpty()) {
+            numberFormats[s] = style.numberFormat.toUtf8();
+            format_set_num_format(format, numberFormats[s].constData());
+        }
+        switch (style.align) {
+        case CellStyle::Left: format_set_align(format, LXW_ALIGN_LEFT); break;
+        case CellStyle::Center: format_set_align(format, LXW_ALIGN_CENTER); break;
+        case CellStyle::Right: format_set_align(format, LXW_ALIGN_RIGHT); break;
+        case CellStyle::General: break;
+        }
+        if (style.wrap)
+            format_set_text_wrap(format);
+        format_set_align(format, LXW_ALIGN_VERTICAL_CENTER);
+        formats[s] = format;
+    }
+    auto writeCell = [&](std::size_t r, std::size_t c, const Cell& cell) {
+        lxw_format* format = formats[cell.style];
+        if (cell.kind == Kind::Number)
+            check(worksheet_write_number(worksheet, lxw_row_t(r), lxw_col_t(c), cell.number, format));
+        else if (cell.kind == Kind::Text)
+            check(worksheet_write_string(worksheet, lxw_row_t(r), lxw_col_t(c), texts_[cell.text].constData(), format));
+        else if (format)
+            check(worksheet_write_blank(worksheet, lxw_row_t(r), lxw_col_t(c), format));
+    };
     for (std::size_t r = 0; r < rows_.size() && failed == LXW_NO_ERROR; ++r) {
         const std::vector<Cell>& cells = rows_[r];
-        for (std::size_t c = 0; c < cells.size(); ++c) {
-            const Cell& cell = cells[c];
-            if (cell.kind == Kind::Number)
-                check(worksheet_write_number(worksheet, lxw_row_t(r), lxw_col_t(c), cell.number, nullptr));
-            else if (cell.kind == Kind::Text)
-                check(worksheet_write_string(worksheet, lxw_row_t(r), lxw_col_t(c), texts_[cell.text].constData(),
-                                             nullptr));
-        }
+        for (std::size_t c = 0; c < cells.size(); ++c)
+            writeCell(r, c, cells[c]);
     }
-    for (std::size_t c = 0; c < widths_.size(); ++c)
-        if (widths_[c] >= 0)
-            check(worksheet_set_column(worksheet, lxw_col_t(c), lxw_col_t(c), widths_[c], nullptr));
+    for (const Range& m : merges_) {
+        // The range takes the top-left cell's look; its value is written again over it.
+        const Cell* first = cellAt(m.firstRow, m.firstCol);
+        const std::uint32_t style =
+            m.firstRow < int(rows_.size()) && m.firstCol < int(rows_[std::size_t(m.firstRow)].size())
+                ? rows_[std::size_t(m.firstRow)][std::size_t(m.firstCol)].style
+                : 0;
+        check(worksheet_merge_range(worksheet, lxw_row_t(m.firstRow), lxw_col_t(m.firstCol), lxw_row_t(m.lastRow),
+                                    lxw_col_t(m.lastCol), "", formats[style]));
+        if (first)
+            writeCell(std::size_t(m.firstRow), std::size_t(m.firstCol), *first);
+    }
+    const std::size_t columns = std::max(widths_.size(), hiddenColumns_.size());
+    for (std::size_t c = 0; c < columns; ++c) {
+        const double width = c < widths_.size() ? widths_[c] : -1;
+        const bool hidden = c < hiddenColumns_.size() && hiddenColumns_[c];
+        if (width < 0 && !hidden)
+            continue;
+        lxw_row_col_options columnOptions{};
+        columnOptions.hidden = hidden ? LXW_TRUE : LXW_FALSE;
+        check(worksheet_set_column_opt(worksheet, lxw_col_t(c), lxw_col_t(c),
+                                       width >= 0 ? width : LXW_DEF_COL_WIDTH, nullptr, &columnOptions));
+    }
+    bool outlined = false;
+    for (std::size_t r = 0; r < outline_.size(); ++r) {
+        const RowOutline& o = outline_[r];
+        if (o.level == 0 && !o.hidden && !o.collapsed)
+            continue;
+        outlined = true;
+        lxw_row_col_options rowOptions{};
+        rowOptions.level = std::uint8_t(o.level);
+        rowOptions.hidden = o.hidden ? LXW_TRUE : LXW_FALSE;
+        rowOptions.collapsed = o.collapsed ? LXW_TRUE : LXW_FALSE;
+        check(worksheet_set_row_opt(worksheet, lxw_row_t(r), LXW_DEF_ROW_HEIGHT, nullptr, &rowOptions));
+    }
+    if (outlined)
+        worksheet_outline_settings(worksheet, LXW_TRUE, summaryBelow_ ? LXW_TRUE : LXW_FALSE, LXW_FALSE, LXW_FALSE);
+    if (freezeRow_ > 0 || freezeCol_ > 0)
+        worksheet_freeze_panes(worksheet, lxw_row_t(freezeRow_), lxw_col_t(freezeCol_));
 
     if (table_ && failed == LXW_NO_ERROR) {
         const std::vector<QString> headers = tableHeaders();

@@ -1,7 +1,9 @@
 #pragma once
 // A small .xlsx writer on libxlsxwriter, independent of the grid: one sheet of text
-// and number cells, column widths (set, or fitted to the longest text), one table with
-// a table style over a range, and the right-to-left sheet view of Persian sheets.
+// and number cells, cell styles (number format, bold, colours, alignment), merged
+// ranges, column widths (set, or fitted to the longest text) and hidden columns, row
+// outline levels, frozen panes, one table with a table style over a range, and the
+// right-to-left sheet view of Persian sheets.
 // Save writes a temporary file beside the target and renames it into place, so a
 // failure never leaves a half-written workbook under the target's name.
 
@@ -43,6 +45,19 @@ struct TableStyle {
 // Whether the spreadsheet has that style (Light 0 is "no style", as None is).
 bool IsKnownTableStyle(TableStyle style);
 
+// How a cell looks. Colours are 0xRRGGBB; an empty number format is the spreadsheet's
+// general one.
+struct CellStyle {
+    enum Align { General, Left, Center, Right };
+    bool bold = false;
+    std::optional<std::uint32_t> fill;  // 0xRRGGBB
+    std::optional<std::uint32_t> font;
+    QString numberFormat;
+    Align align = General;
+    bool wrap = false;
+    bool operator==(const CellStyle&) const = default;
+};
+
 class Sheet {
 public:
     // The sheet's name, made valid with ValidSheetName; empty keeps the default.
@@ -59,6 +74,25 @@ public:
     // One past the last row / column that holds a cell.
     int RowCount() const { return int(rows_.size()); }
     int ColumnCount() const { return colCount_; }
+
+    // The cell's style (0-based); a cell without one has the general look. Styles
+    // are kept once each, however many cells share them.
+    void SetCellStyle(int row, int col, const CellStyle& style);
+    CellStyle CellStyleAt(int row, int col) const;
+    // One cell over the range: the top-left cell's value and style show over all of it.
+    // Ranges must not overlap (a later one that does is ignored).
+    void Merge(int firstRow, int firstCol, int lastRow, int lastCol);
+    struct Range {
+        int firstRow = 0, firstCol = 0, lastRow = 0, lastCol = 0;
+    };
+    const std::vector<Range>& Merges() const { return merges_; }
+    // Rows above and columns before these stay in place when the sheet scrolls.
+    void FreezePanes(int row, int col);
+    // Outline of rows: level 0 none, 1.. grouped; a hidden row is folded away under a
+    // collapsed row. summaryBelow says on which side of its group a summary row stands.
+    void SetRowOutline(int row, int level, bool hidden, bool collapsed);
+    void SetOutlineSummaryBelow(bool below) { summaryBelow_ = below; }
+    void SetColumnHidden(int col, bool hidden);
 
     // Widths in characters of the default font; -1 is the spreadsheet's default.
     void SetColumnWidth(int col, double width);
@@ -83,8 +117,14 @@ private:
     enum class Kind : std::uint8_t { Empty, Text, Number };
     struct Cell {
         double number = 0;
-        std::uint32_t text = 0;  // index into texts_
+        std::uint32_t text = 0;   // index into texts_
+        std::uint32_t style = 0;  // index into styles_, 0 the general look
         Kind kind = Kind::Empty;
+    };
+    struct RowOutline {
+        int level = 0;
+        bool hidden = false;
+        bool collapsed = false;
     };
     struct TableRange {
         int firstRow = 0, firstCol = 0, lastRow = 0, lastCol = 0;
@@ -103,7 +143,14 @@ private:
     int colCount_ = 0;
     bool outOfRange_ = false;
     std::vector<double> widths_;
+    std::vector<bool> hiddenColumns_;
     std::optional<TableRange> table_;
+    std::vector<CellStyle> styles_{CellStyle()};
+    std::vector<Range> merges_;
+    std::vector<RowOutline> outline_;
+    bool summaryBelow_ = true;
+    int freezeRow_ = 0;
+    int freezeCol_ = 0;
 };
 
 }  // namespace platform::sheet

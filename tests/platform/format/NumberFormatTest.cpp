@@ -61,3 +61,36 @@ TEST(NumberFormat, ParsesCellTexts)
     EXPECT_FALSE(ParseNumber(QStringLiteral("سرجمع")).has_value());
     EXPECT_FALSE(ParseNumber(QString()).has_value());
 }
+
+// A workbook shows each number as the grid does: the same digits and literals, no
+// percentage scaling, the minus inside the literals, nothing where the grid shows
+// nothing.
+TEST(NumberFormat, SpreadsheetFormatShowsWhatTheGridShows)
+{
+    struct Case {
+        const char* pattern;
+        double value;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"#,#", 1234567, "#,###;#,###"},
+        {"#,#", 0, ";;;"},
+        {"#,#", -1234, "#,###;\"-\"#,###"},
+        {"#,#.##", 12.5, "#,##0.0;#,##0.0"},
+        {"#,#.##", 12, "#,###;#,###"},
+        {"#,#.##", 0.25, "#,##0.00;#,##0.00"},
+        {"0.00", 3, "0.00;0.00"},
+        {"(#,#.000)", -2.5, "\"(\"#,##0.000\")\";\"(-\"#,##0.000\")\""},
+        {"#,#%", 40, "#,###\"%\";#,###\"%\""},
+        {"000", 7, "000;000"},
+        {"#,0000", 5, "#,0000;#,0000"},
+        {"#.#", -0.04, ";;;"},
+        {"0.0", -0.04, "0.0;0.0"},
+    };
+    for (const Case& c : cases) {
+        const auto format = NumberFormat::parse(QString::fromLatin1(c.pattern));
+        ASSERT_TRUE(format.has_value()) << c.pattern;
+        EXPECT_EQ(format->spreadsheetFormat(c.value), QString::fromLatin1(c.expected))
+            << c.pattern << " " << c.value;
+    }
+}
