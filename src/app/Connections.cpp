@@ -5,6 +5,7 @@
 #include "app/clsIP.h"
 #include "calendar/ServerDate.h"
 #include "datalib/CSystem.h"
+#include "grids/Context.h"
 #include "platform/os/CommandLine.h"
 #include "platform/os/IniFile.h"
 #include "platform/os/Interaction.h"
@@ -63,26 +64,22 @@ void endProgram(const QString& message)
 
 std::unique_ptr<datalib::CConnection>& SecurityConnection()
 {
-    static std::unique_ptr<datalib::CConnection> connection;
-    return connection;
+    return grids::context().securityConnection();
 }
 
 std::unique_ptr<datalib::CConnection>& CommonConnection()
 {
-    static std::unique_ptr<datalib::CConnection> connection;
-    return connection;
+    return grids::context().commonConnection();
 }
 
 std::unique_ptr<datalib::CConnection>& ReportConnection()
 {
-    static std::unique_ptr<datalib::CConnection> connection;
-    return connection;
+    return grids::context().reportConnection();
 }
 
 QString& ReportServerName()
 {
-    static QString name;
-    return name;
+    return grids::context().reportServerName();
 }
 
 bool OpenSecurityConnections()
@@ -150,7 +147,7 @@ bool MakeConnection(std::unique_ptr<datalib::CConnection>& connection, const QSt
         int commandTimeout = 0;
         bool unused = false;
         CommonConnection()->CallSP(QStringLiteral("_sp_GetConnectionInfo"),
-                                   {security::session().CurrentLocationSN, connectionName, &server, &server2,
+                                   {grids::context().session().CurrentLocationSN, connectionName, &server, &server2,
                                     &database, &login, &encodedPassword, &connectTimeout, &commandTimeout, &unused,
                                     &iniBase});
         if (server2.isEmpty()) {

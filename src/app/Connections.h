@@ -1,6 +1,7 @@
 #pragma once
-// The three connections of the data library (security, common, report) and the
-// server preferences of the analytical windows.
+// The three connections of the data library (security, common, report), made and
+// kept here for the start-up and the login (they live in the program's context,
+// grids/Context.h), and the server preferences of the analytical windows.
 
 #include "datalib/CConnection.h"
 

@@ -4,7 +4,6 @@
 #include "app/Deployment.h"
 #include "calendar/DateModule.h"
 #include "datalib/CSystem.h"
-#include "demo/procedures/Procedures.h"
 #include "grids/Context.h"
 #include "platform/db/embedded/EmbeddedServer.h"
 #include "platform/os/Clock.h"
@@ -121,8 +120,7 @@ void SetAppPaths(const QString& executablePath, const QString& fallbackWorkDirec
     paths.exeName = ExeNameOf(exe.fileName());
     // The shared windows name their settings after the executable and reach the
     // session's reporting connection.
-    grids::context().ExeName = paths.exeName;
-    grids::context().ReportConnection = [] { return ReportConnection().get(); };
+    grids::context().setExeName(paths.exeName);
     paths.appDirectory = WithTrailingSeparator(exe.absolutePath());
     if (isWritableDirectory(paths.appDirectory)) {
         paths.workDirectory = paths.appDirectory;
@@ -152,12 +150,13 @@ QString EmbeddedServerDirectory()
            + QStringLiteral("/management-reports/servers");
 }
 
-void StartEmbeddedServer()
+void StartEmbeddedServer(const ServerProcedures& procedures)
 {
     auto server = std::make_shared<db::embedded::EmbeddedServer>(EmbeddedServerDirectory());
     server->setLinkedServers(DeploymentValue(QStringLiteral("EmbeddedServer"), QStringLiteral("LinkedServers"))
                                  .split(QLatin1Char(','), Qt::SkipEmptyParts));
-    demo::registerProcedures(*server);
+    if (procedures)
+        procedures(*server);
     db::embedded::EmbeddedServer::install(std::move(server));
 }
 
@@ -183,12 +182,37 @@ bool PrepareStart(const QString& executablePath)
 
 int RunApplication(int argc, char** argv, const std::function<std::unique_ptr<QWidget>()>& makeMainWindow)
 {
+    StartOptions options;
+    options.makeMainWindow = makeMainWindow;
+    return RunApplication(argc, argv, options);
+}
+
+int RunApplication(int argc, char** argv, const StartOptions& options)
+{
     platform::ProcessCommandLine commandLine(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "--encode") == 0)
         return runEncode(argc, argv, commandLine);
     if (argc >= 2 && std::strcmp(argv[1], "--credential") == 0)
         return runCredential();
-    platform::ServiceSlot<platform::CommandLine>::install(&commandLine);
+    // A command instead of the main window: its words are read (and any credential
+    // among them wiped) before anything else starts.
+    std::function<int(const QStringList&)> command;
+    QStringList commandWords;
+    if (argc >= 2) {
+        const auto found = options.commands.find(QString::fromLocal8Bit(argv[1]));
+        if (found != options.commands.end()) {
+            command = found->second;
+            for (int i = 2; i < argc; ++i)
+                commandWords << QString::fromLocal8Bit(argv[i]);
+            for (int i = 2; i < argc; ++i)
+                commandLine.eraseArgument(i);
+            // Nothing is shown: the offscreen platform serves fonts and painting.
+            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+    }
+    if (!command)
+        platform::ServiceSlot<platform::CommandLine>::install(&commandLine);
 
     QApplication application(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("سيستم گزارشات"));
@@ -199,12 +223,14 @@ int RunApplication(int argc, char** argv, const std::function<std::unique_ptr<QW
     int result = 1;
     bool started = PrepareStart(QCoreApplication::applicationFilePath());
     if (started) {
-        StartEmbeddedServer();
+        StartEmbeddedServer(options.serverProcedures);
         InstallServerDateQuery();
         started = OpenSecurityConnections();
     }
-    if (started && !platform::programExit().exitRequested() && makeMainWindow) {
-        const std::unique_ptr<QWidget> mainWindow = makeMainWindow();
+    if (started && !platform::programExit().exitRequested() && command) {
+        result = command(commandWords);
+    } else if (started && !platform::programExit().exitRequested() && options.makeMainWindow) {
+        const std::unique_ptr<QWidget> mainWindow = options.makeMainWindow();
         mainWindow->showMaximized();
         if (!platform::programExit().exitRequested())
             result = QApplication::exec();

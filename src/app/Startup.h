@@ -1,10 +1,19 @@
 #pragma once
+// The start routine: the working files beside the executable, the embedded server,
+// the security connections and the application check, then the main window and the
+// event loop, or a command that runs instead of them.
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <memory>
+
+namespace db::embedded {
+class EmbeddedServer;
+}
 
 namespace app {
 
@@ -43,13 +52,28 @@ bool PrepareStart(const QString& executablePath);
 // The embedded server's directory: Deployment.ini's [EmbeddedServer] Directory, or
 // "servers" in the user's data directory of the program.
 QString EmbeddedServerDirectory();
-// Makes the embedded server on that directory, with its procedures and linked-server
-// names, the server that "embedded" connections reach.
-void StartEmbeddedServer();
+// The server side of the embedded server: its procedures and functions, registered
+// by whoever starts it (the program's main registers the demo servers' own).
+using ServerProcedures = std::function<void(db::embedded::EmbeddedServer&)>;
+// Makes the embedded server on that directory, with the procedures and the
+// linked-server names, the server that "embedded" connections reach.
+void StartEmbeddedServer(const ServerProcedures& procedures = {});
+
+// What the caller of RunApplication supplies.
+struct StartOptions {
+    // The main window, made inside the application object.
+    std::function<std::unique_ptr<QWidget>()> makeMainWindow;
+    ServerProcedures serverProcedures;
+    // Commands that run instead of the main window once the security connections are
+    // open, by their first word ("--run"): they get the words after it and their
+    // result is the exit code. They run on the offscreen platform: no display needed.
+    std::map<QString, std::function<int(const QStringList& words)>> commands;
+};
 
 // The whole start: PrepareStart, the embedded server, the security connections and
 // the application check, then the main window (made by the caller's function, which
-// runs inside the application object) and the event loop.
+// runs inside the application object) and the event loop, or a command of options.
+int RunApplication(int argc, char** argv, const StartOptions& options);
 int RunApplication(int argc, char** argv, const std::function<std::unique_ptr<QWidget>()>& makeMainWindow);
 
 }  // namespace app

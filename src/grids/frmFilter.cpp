@@ -102,7 +102,7 @@ void frmFilter::Form_Load()
     dataView_->SetInsertSPName(QStringLiteral("_tFilterName_Insert"));
     datalib::CFields& fields = dataView_->Fields();
     fields.Add(QStringLiteral("FilterNameSN"), nullptr, 1)
-        .SetDefaultValue(db::Value::decimal(security::session().CurrentIdentifier));
+        .SetDefaultValue(db::Value::decimal(grids::context().session().CurrentIdentifier));
     fields.Add(QStringLiteral("Name"), txtName);
     fields.Add(QStringLiteral("UserID"), nullptr, 1);
     fields.Add(QStringLiteral("DataViewID"), nullptr, 1);

@@ -17,12 +17,12 @@ namespace {
 
 QString application()
 {
-    return context().ExeName.isEmpty() ? QStringLiteral("reports") : context().ExeName;
+    return context().ExeName().isEmpty() ? QStringLiteral("reports") : context().ExeName();
 }
 
 QString section(const QString& optionName)
 {
-    return QStringLiteral("ViewerSettings\\") + QString::number(security::session().CurrentUserID) + u'\\' +
+    return QStringLiteral("ViewerSettings\\") + QString::number(grids::context().session().CurrentUserID) + u'\\' +
            optionName;
 }
 
@@ -106,7 +106,7 @@ void frmShowHideCols::ShowCols(FlexGrid* vFlexGrid)
                            (vFlexGrid->ColHidden(c) ? QStringLiteral("False") : QStringLiteral("True")));
         }
     }
-    FGrid->SetColHidden(0, !security::session().PrivilegedUser);
+    FGrid->SetColHidden(0, !grids::context().session().PrivilegedUser);
     FGrid->SetEditable(kEditKbdMouse);
     FGrid->SetColAlignment(1, kAlignRightCenter);
     FGrid->SetColAlignment(2, kAlignCenterCenter);

@@ -1,4 +1,6 @@
 #pragma once
+// The values a login settles for the run; the program keeps its one set in the
+// window context (grids/Context.h).
 
 #include "platform/db/Value.h"
 
@@ -21,7 +23,5 @@ struct SessionValues {
     // column-settings window.
     bool PrivilegedUser = false;
 };
-
-SessionValues& session();
 
 }  // namespace security

@@ -3,6 +3,7 @@
 #include "app/Connections.h"
 #include "calendar/ServerDate.h"
 #include "datalib/CSystem.h"
+#include "grids/Context.h"
 #include "grids/FormSetup.h"
 #include "grids/GridExport.h"
 #include "platform/os/Clock.h"
@@ -10,13 +11,14 @@
 #include "platform/os/Interaction.h"
 #include "platform/os/NumberFormat.h"
 #include "platform/os/UserAccount.h"
-#include "reports/CReportMan.h"
-#include "reports/CXInterface.h"
+#include "printing/CReportMan.h"
+#include "printing/CXInterface.h"
 #include "security/Session.h"
 #include "security/login/ActivityLog.h"
 #include "security/login/frmAccess.h"
 #include "security/login/frmXLogin.h"
 #include "shell/ImageList.h"
+#include "shell/ReportMenu.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -106,9 +108,12 @@ mdiMain::mdiMain(QWidget* parent) : QMainWindow(parent)
     mdiArea_->setObjectName(QStringLiteral("MDIClient"));
     mdiArea_->setBackground(QColor(192, 192, 255));
     setCentralWidget(mdiArea_);
-    // Every window centres in this area and takes this window's icon.
+    // Every window centres in this area and takes this window's icon, and opens here.
     grids::SetMainWindowClientArea(mdiArea_);
     grids::SetMainWindowIcon(windowIcon());
+    grids::SetWindowHost([this](const QString& name, const grids::WindowFactory& make, const OpenOptions& options) {
+        return OpenWindow(name, make, options);
+    });
 
     buildMenus();
 
@@ -152,6 +157,7 @@ mdiMain::~mdiMain()
     if (security::login::MainWindow() == this)
         security::login::SetMainWindow(nullptr);
     grids::SetMainWindowClientArea(nullptr);
+    grids::SetWindowHost(nullptr);
 }
 
 // ---------------------------------------------------------------- menus
@@ -200,7 +206,14 @@ void mdiMain::buildMenus()
     exit->setObjectName(QStringLiteral("mnuExit"));
     items_.insert(exit->objectName(), exit);
     connect(exit, &QAction::triggered, this, [this] { mnuExit_Click(); });
-    // The report items are wired by their windows (OpenWindow), as each is built.
+    // The report windows: one row each in the menu table, opened through the host.
+    for (const ReportMenuEntry& entry : ReportMenu()) {
+        QAction* action = items_.value(entry.menuName);
+        if (!action)
+            continue;
+        connect(action, &QAction::triggered, this,
+                [&entry] { grids::ShowMdiChild(entry.windowName, entry.make, entry.options); });
+    }
 }
 
 QAction* mdiMain::menuItem(const QString& name) const
@@ -326,7 +339,7 @@ QStringList mdiMain::ImageListKeys()
 
 void mdiMain::NewUserInfo()
 {
-    const security::SessionValues& s = security::session();
+    const security::SessionValues& s = grids::context().session();
     panel(QStringLiteral("CurrentUser"))->setText(s.CurrentUserName);
     panel(QStringLiteral("CurrentStation"))->setText(platform::userAccount().loginName());
     panel(QStringLiteral("Alert"))->setFrameShadow(QFrame::Sunken);
@@ -334,8 +347,8 @@ void mdiMain::NewUserInfo()
     if (datalib::CSystem* system = datalib::SystemObject())
         panel(QStringLiteral("Date"))->setText(system->ShamsiDate(platform::clock().today(), 3));
     panel(QStringLiteral("Version"))->setText(QStringLiteral("نسخه : ") + programVersion());
-    if (reports::ReportManager())
-        reports::CReportMan::SetrpUserName(s.CurrentUserName);
+    if (printing::ReportManager())
+        printing::CReportMan::SetrpUserName(s.CurrentUserName);
     setWindowTitle(QStringLiteral(" سيستم گزارشات مديريتي - ") + s.CurrentLocationName + QStringLiteral(" - ") +
                    app::ReportServerName());
 }
@@ -354,7 +367,7 @@ void mdiMain::Form_Load()
         // The credential must not stay in the process listing.
         if (auto* process = dynamic_cast<platform::ProcessCommandLine*>(&platform::commandLine()))
             process->eraseArgument(2);
-        security::SessionValues& s = security::session();
+        security::SessionValues& s = grids::context().session();
         if (!words[2].isEmpty())
             if (datalib::CSystem* system = datalib::SystemObject())
                 s.CommandLineCompanyNo = system->DecodeStr(words[2]).trimmed().toInt();
@@ -369,7 +382,7 @@ void mdiMain::Form_Load()
 
     if (datalib::CSystem* system = datalib::SystemObject()) {
         system->SetCommandLibName(QStringLiteral("Sarbuttons.SarCommand"));
-        interface_ = std::make_unique<reports::CXInterface>();
+        interface_ = std::make_unique<printing::CXInterface>();
         system->SetInterface(interface_.get());
         system->SetActiveReportClassName(QStringLiteral("DDActiveReports2"));
     }
@@ -396,7 +409,7 @@ void mdiMain::Form_Unload()
     for (const QPointer<QWidget>& window : std::as_const(windows_))
         if (window)
             window->close();
-    if (auto& manager = reports::ReportManager()) {
+    if (auto& manager = printing::ReportManager()) {
         manager->Done();
         manager.reset();
     }
@@ -445,8 +458,8 @@ void mdiMain::After_Login()
 {
     datalib::CSystem* system = datalib::SystemObject();
     const int user = system ? system->UserID() : 0;
-    security::session().PrivilegedUser = user == 42 || user == 69;
-    if (security::session().PrivilegedUser)
+    grids::context().session().PrivilegedUser = user == 42 || user == 69;
+    if (grids::context().session().PrivilegedUser)
         tmrCheckDate_->stop();
     else
         tmrCheckDate_->start();

@@ -2,6 +2,7 @@
 // The program's frame window: the report menus a user has rights to, the status bar
 // with the session, the timer that opens the login window and the clock watch.
 
+#include "grids/WindowHost.h"
 #include "security/login/Login.h"
 
 #include <QDate>
@@ -19,31 +20,15 @@ class QMdiSubWindow;
 class QMenu;
 class QTimer;
 
-namespace reports {
+namespace printing {
 class CXInterface;
 }
 
 namespace shell {
 
-// How a menu command opens its window.
-enum class OpenKind {
-    A,  // show, focus, normal state, a "Form" log row, centred
-    B,  // analytical: show, then a log row with the window's name as the kind and key 1000
-    C,  // show and focus, no log row
-};
-
-struct OpenOptions {
-    OpenKind kind = OpenKind::A;
-    bool centre = true;             // kind A
-    bool focusAndState = true;      // kinds A and C
-    QString caption;                // set before showing (kind A, B) or after (kind C)
-    QString logKind;                // kind B: the log row's kind when not the window's name
-    QString menuCaption;            // kind B: the log row's name
-    bool log = true;                // kind B: some windows are opened without a row
-    bool logBeforeShow = false;     // kind B
-    bool newInstance = false;       // a new window each time instead of the single one
-    std::function<void(QWidget*)> afterShow;  // e.g. run the report at once
-};
+// The window host's open kinds and options (grids/WindowHost.h), by their names here.
+using OpenKind = grids::OpenKind;
+using OpenOptions = grids::OpenOptions;
 
 class mdiMain : public QMainWindow, public security::login::MainWindowHooks {
     Q_OBJECT
@@ -84,8 +69,9 @@ public:
     QString GetFileName_PJ(const QString& aFilter, const QString& aDefaultExt, bool aShowOpen,
                            const QString& aFileName);
 
-    // Opens a report window the way the menus do: the single window of that name,
-    // made by make() the first time (every time for a new instance), inside the frame.
+    // The window host this window installs (grids::ShowMdiChild): the single window of
+    // that name, made by make() the first time (every time for a new instance), inside
+    // the frame, opened by its kind.
     QWidget* OpenWindow(const QString& name, const std::function<QWidget*()>& make, const OpenOptions& options);
     // The single instance of a window by name, or nullptr.
     QWidget* OpenedWindow(const QString& name) const;
@@ -111,7 +97,7 @@ private:
     QTimer* tmrFirstForm_;
     QTimer* tmrCheckDate_;
     QDate sessionStart_;
-    std::unique_ptr<reports::CXInterface> interface_;
+    std::unique_ptr<printing::CXInterface> interface_;
     QMap<QString, QPointer<QWidget>> windows_;
     // The last clock difference written to the log, so a refused correction is logged
     // once and not at every tick.

@@ -1,6 +1,7 @@
 #include "app/Connections.h"
 #include "app/Startup.h"
 #include "datalib/CSystem.h"
+#include "grids/Context.h"
 #include "security/Session.h"
 #include "support/Doubles.h"
 #include "support/FakeSession.h"
@@ -177,7 +178,7 @@ TEST_F(ConnectionsTest, StartInfoServerWinsOverTheDefault)
 TEST_F(ConnectionsTest, MakeConnectionKeepsAnIdenticalConnectionAndReplacesAnother)
 {
     ASSERT_TRUE(app::OpenSecurityConnections());
-    security::session().CurrentLocationSN = db::Decimal(170000, 4);
+    grids::context().session().CurrentLocationSN = db::Decimal(170000, 4);
     bool made = false;
     ASSERT_TRUE(app::MakeConnection(app::ReportConnection(), QStringLiteral("Main"), made));
     EXPECT_TRUE(made);

@@ -5,6 +5,7 @@
 #include "datalib/CSystem.h"
 #include "demo/generator/Generator.h"
 #include "demo/procedures/Procedures.h"
+#include "grids/Context.h"
 #include "platform/db/embedded/EmbeddedServer.h"
 #include "security/Session.h"
 #include "support/DemoServers.h"
@@ -95,7 +96,7 @@ TEST_F(DemoServerStartTest, ReportConnectionPreferencesAndTheServerDate)
     QString name;
     db::Decimal location;
     ASSERT_EQ(app::CommonConnection()->CallSP(QStringLiteral("_sp_GetSystemLocationInfo"), {62, 42, &location, &name}), 0);
-    security::session().CurrentLocationSN = location;
+    grids::context().session().CurrentLocationSN = location;
 
     bool made = false;
     ASSERT_TRUE(app::MakeConnection(app::ReportConnection(), QStringLiteral("Main"), made));

@@ -9,7 +9,7 @@
 #include "platform/grid/FlexGrid.h"
 #include "support/DemoServers.h"
 #include "support/Doubles.h"
-#include "support/GridDemoWindow.h"
+#include "support/griddemo/frmGridDemo.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>

@@ -183,11 +183,10 @@ protected:
         testing_support::InstallDemoServer(testing_support::CopyDemoServers(dir.path()));
         datalib::CreateSystemObject();
         datalib::SystemObject()->SetUserID(42);
-        security::session().CurrentUserID = 42;
-        security::session().CurrentIdentifier = db::Decimal(111010, 4);
+        grids::context().session().CurrentUserID = 42;
+        grids::context().session().CurrentIdentifier = db::Decimal(111010, 4);
         company.OpenConnection();
         reporting.OpenConnection();
-        grids::context().ReportConnection = [this] { return &reporting; };
 
         window.setObjectName(QStringLiteral("frmProducts"));
         auto* layout = new QVBoxLayout(&window);
@@ -209,12 +208,12 @@ protected:
     ~SavedFiltersTest() override
     {
         view.reset();
-        grids::context().ReportConnection = nullptr;
         company.Done();
         reporting.Done();
+        grids::context().reportConnection().reset();
         datalib::ReleaseSystemObject();
         db::setEmbeddedSessionFactory(nullptr);
-        security::session() = security::SessionValues();
+        grids::context().session() = security::SessionValues();
     }
     static datalib::CFilterCtrl& ctrl() { return datalib::SystemObject()->FilterCtrl(); }
     QStringList savedNames()
@@ -231,7 +230,9 @@ protected:
     QTemporaryDir dir;
     testing_support::ServiceDoubles services;
     datalib::CConnection company{QStringLiteral("embedded"), QStringLiteral("MirtashPakhsh"), QString(), QString()};
-    datalib::CConnection reporting{QStringLiteral("embedded"), QStringLiteral("Reporting"), QString(), QString()};
+    // The session's reporting connection, as the login leaves it in the context.
+    datalib::CConnection& reporting = *(grids::context().reportConnection() = std::make_unique<datalib::CConnection>(
+                                            QStringLiteral("embedded"), QStringLiteral("Reporting"), QString(), QString()));
     QWidget window;
     QWidget* picGrid = new QWidget;
     grids::frmFilter form;
@@ -361,8 +362,8 @@ class ColumnsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        security::session().CurrentUserID = 42;
-        grids::context().ExeName = QStringLiteral("reports");
+        grids::context().session().CurrentUserID = 42;
+        grids::context().setExeName(QStringLiteral("reports"));
         grid.SetCols(7);
         grid.SetRows(2);
         const char* keys[] = {"", "KalaCode", "KalaName", "Amount", "TimeStamp", "KalaSN", ""};
@@ -372,7 +373,7 @@ protected:
             grid.SetTextMatrix(0, c, QString::fromUtf8(captions[c]));
         }
     }
-    void TearDown() override { security::session() = security::SessionValues(); }
+    void TearDown() override { grids::context().session() = security::SessionValues(); }
     QString shown() const
     {
         QStringList keys;
@@ -398,7 +399,7 @@ TEST_F(ColumnsTest, OnlySelectableColumnsAreListedAndTheKeyOnlyForPrivilegedUser
     EXPECT_EQ(window.FGrid->TextMatrix(2, 1), QStringLiteral("نام كالا"));
     EXPECT_EQ(window.FGrid->TextMatrix(2, 2), QStringLiteral("-1"));
     EXPECT_TRUE(window.FGrid->ColHidden(0));
-    security::session().PrivilegedUser = true;
+    grids::context().session().PrivilegedUser = true;
     window.ShowCols(&grid);
     EXPECT_FALSE(window.FGrid->ColHidden(0));
 }
@@ -438,7 +439,7 @@ TEST_F(ColumnsTest, SettingsArePerUserAndOptionAndLoadHidesWhatIsNotSelectable)
     EXPECT_EQ(shown(), QStringLiteral("KalaCode,Amount")) << "TimeStamp, Hidden_ and keyless columns are hidden";
     grids::frmShowHideCols::LoadColsSetting(&grid, QStringLiteral("_1Frm_SalesMonitoring"));
     EXPECT_EQ(shown(), QStringLiteral("KalaCode,KalaName,Amount")) << "another option keeps its own choice";
-    security::session().CurrentUserID = 69;
+    grids::context().session().CurrentUserID = 69;
     grids::frmShowHideCols::LoadColsSetting(&grid, QStringLiteral("_3Frm_SalesMonitoring"));
     EXPECT_EQ(shown(), QStringLiteral("KalaCode,KalaName,Amount")) << "another user sees every column";
 

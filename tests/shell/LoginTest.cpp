@@ -5,11 +5,12 @@
 #include "calendar/ServerDate.h"
 #include "datalib/CFilterCtrl.h"
 #include "datalib/CSystem.h"
+#include "grids/Context.h"
 #include "grids/frmFilter.h"
 #include "platform/db/Error.h"
 #include "platform/db/embedded/EmbeddedServer.h"
 #include "platform/grid/FlexGrid.h"
-#include "reports/CReportMan.h"
+#include "printing/CReportMan.h"
 #include "security/Credential.h"
 #include "security/Session.h"
 #include "security/login/ActivityLog.h"
@@ -20,6 +21,7 @@
 #include "shell/mdiMain.h"
 #include "support/DemoServers.h"
 #include "support/Doubles.h"
+#include "support/StartedProgram.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,32 +46,14 @@ class LoginTest : public ::testing::Test {
 protected:
     LoginTest()
     {
-        services.clock.setNow(QDateTime(QDate(2026, 12, 13), QTime(10, 30)));
-        services.user = testing_support::FakeUserAccount(QStringLiteral("manager"));
-        testing_support::CopyDemoServers(servers());
-        testing_support::WriteStartFiles(dir.path());
-        app::SetAppPaths(dir.filePath(QStringLiteral("reports")));
-        datalib::CreateSystemObject();
-        testing_support::InstallDemoServer(servers());
-        app::InstallServerDateQuery();
-        calendar::ClearServerJalaliDateCacheForTests();
-        EXPECT_TRUE(app::OpenSecurityConnections());
+        EXPECT_TRUE(program->started());
     }
     ~LoginTest() override
     {
         main.reset();
-        security::login::ReleaseSessionWindows();
-        reports::ReportManager().reset();
-        app::CloseConnection(app::ReportConnection());
-        app::CloseConnection(app::CommonConnection());
-        app::CloseConnection(app::SecurityConnection());
-        app::ReportServerName().clear();
-        db::setEmbeddedSessionFactory(nullptr);
-        calendar::SetServerDateQuery(nullptr);
-        datalib::ReleaseSystemObject();
-        security::session() = security::SessionValues();
+        program.reset();
     }
-    QString servers() const { return dir.filePath(QStringLiteral("servers")); }
+    QString servers() const { return program->servers(); }
 
     shell::mdiMain& window()
     {
@@ -107,23 +91,7 @@ protected:
         return names;
     }
     // The activity log's rows written by this test, one line each.
-    QStringList logRows()
-    {
-        db::Connection connection;
-        connection.Open(QStringLiteral("embedded"), QStringLiteral("Reporting"), QString(), QString());
-        db::Recordset rs = connection.Execute(QStringLiteral(
-            "SELECT LogSN, UserID, UserName, HostName, TableName, PrimaryKey, Status, Field1Name, Field1Value, "
-            "Field2Name, Field2Value, CompanyAppID, CompanyID, Identifier FROM Logs WHERE DateTime >= '2026-12-13' "
-            "ORDER BY LogSN"));
-        QStringList rows;
-        for (const db::Row& row : rs.rows()) {
-            QStringList cells;
-            for (const db::Value& v : row)
-                cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
-            rows << cells.join(u'|');
-        }
-        return rows;
-    }
+    QStringList logRows() { return program->logRows(); }
     // Runs f on the location window once it is up (it is modal).
     void onLocationWindow(std::function<void(security::login::frmUserSystemLocation*)> f)
     {
@@ -142,8 +110,16 @@ protected:
         return list;
     }
 
-    QTemporaryDir dir;
+    // The clock and the desktop user are set before the program starts.
+    static std::unique_ptr<testing_support::StartedProgram> startProgram(testing_support::ServiceDoubles& services)
+    {
+        services.clock.setNow(QDateTime(QDate(2026, 12, 13), QTime(10, 30)));
+        services.user = testing_support::FakeUserAccount(QStringLiteral("manager"));
+        return std::make_unique<testing_support::StartedProgram>();
+    }
+
     testing_support::ServiceDoubles services;
+    std::unique_ptr<testing_support::StartedProgram> program = startProgram(services);
     std::unique_ptr<shell::mdiMain> main;
 };
 
@@ -154,7 +130,7 @@ TEST_F(LoginTest, AUserWithOneLocationLogsInAndSeesHisSession)
     EXPECT_EQ(visibleMenus(), QStringList{"mnuExit"});
     EXPECT_EQ(window().windowTitle(), QStringLiteral(" سيستم گزارشات مديريتي -  - ")) << "before any login";
     attempt(login, QStringLiteral(" 101 "), QStringLiteral("foroosh101"));
-    const security::SessionValues& s = security::session();
+    const security::SessionValues& s = grids::context().session();
     ASSERT_TRUE(s.LoggedIn) << prompts().join(u'\n').toStdString();
     EXPECT_EQ(s.CurrentUserID, 101);
     EXPECT_EQ(s.CurrentUserName, QStringLiteral("مريم احمدي"));
@@ -178,8 +154,8 @@ TEST_F(LoginTest, AUserWithOneLocationLogsInAndSeesHisSession)
     EXPECT_EQ(logRows().front().section(u'|', 1), QStringLiteral("101|مريم احمدي|manager|Login|0|4|mdiMain|") +
                                                       window().windowTitle() + QStringLiteral("|Version|1.0.0|102|0|0.1010"));
     // The report manager, the field captions and the filter window came with the login.
-    ASSERT_TRUE(reports::ReportManager());
-    EXPECT_EQ(reports::CReportMan::rpUserName(), QStringLiteral("مريم احمدي"));
+    ASSERT_TRUE(printing::ReportManager());
+    EXPECT_EQ(printing::CReportMan::rpUserName(), QStringLiteral("مريم احمدي"));
     EXPECT_GT(app::ReportConnection()->DefinedFieldCount(), 400);
     ASSERT_NE(security::login::FilterWindow(), nullptr);
     EXPECT_EQ(datalib::SystemObject()->FilterCtrl().FilterPictureBox(), security::login::FilterWindow()->picFilter);
@@ -202,7 +178,7 @@ TEST_F(LoginTest, BadUserCodesAreWrongPasswordsAndTheThirdClosesTheWindow)
         ASSERT_EQ(services.messages.calls.size(), attempts) << code.toStdString();
         EXPECT_EQ(services.messages.calls.last().prompt, QStringLiteral("كلمه رمز اشتباه است"));
         EXPECT_EQ(services.messages.calls.last().title, QStringLiteral("خطا"));
-        EXPECT_FALSE(security::session().LoggedIn);
+        EXPECT_FALSE(grids::context().session().LoggedIn);
         if (attempts < 3) {
             EXPECT_EQ(login->Failures(), attempts);
         }
@@ -210,7 +186,7 @@ TEST_F(LoginTest, BadUserCodesAreWrongPasswordsAndTheThirdClosesTheWindow)
     settle();
     EXPECT_FALSE(window().findChild<frmXLogin*>()) << "closed after the third failure";
     EXPECT_EQ(visibleMenus(), QStringList{"mnuExit"});
-    EXPECT_TRUE(security::session().CurrentUserName.isEmpty());
+    EXPECT_TRUE(grids::context().session().CurrentUserName.isEmpty());
     EXPECT_TRUE(logRows().isEmpty());
 }
 
@@ -224,14 +200,14 @@ TEST_F(LoginTest, QuotesInAPasswordAndAnInactiveUserAreWrongPasswords)
     EXPECT_TRUE(login->isVisible()) << "two failures leave the window open";
     EXPECT_EQ(login->focusWidget(), login->txtPassword);
     attempt(login, QStringLiteral("101"), QStringLiteral("foroosh101"));
-    EXPECT_TRUE(security::session().LoggedIn) << "the right password after two wrong ones";
+    EXPECT_TRUE(grids::context().session().LoggedIn) << "the right password after two wrong ones";
 }
 
 TEST_F(LoginTest, AUserWithoutLocationCannotWork)
 {
     attempt(openLogin(), QStringLiteral("103"), QStringLiteral("mali103"));
     EXPECT_EQ(prompts(), QStringList{"اجازه كار با سيستم را نداريد"});
-    EXPECT_FALSE(security::session().LoggedIn) << "the login fails: there is no location to work at";
+    EXPECT_FALSE(grids::context().session().LoggedIn) << "the login fails: there is no location to work at";
     EXPECT_FALSE(app::ReportConnection());
     EXPECT_EQ(visibleMenus(), QStringList{"mnuExit"});
 }
@@ -239,7 +215,7 @@ TEST_F(LoginTest, AUserWithoutLocationCannotWork)
 TEST_F(LoginTest, ALocationWithoutIdentifierIsViewOnly)
 {
     attempt(openLogin(), QStringLiteral("105"), QStringLiteral("hesabres105"));
-    ASSERT_TRUE(security::session().LoggedIn);
+    ASSERT_TRUE(grids::context().session().LoggedIn);
     EXPECT_EQ(app::ReportConnection()->AccessRight(), 8);
 }
 
@@ -259,19 +235,19 @@ TEST_F(LoginTest, SeveralLocationsAreOfferedAndOneIsChosen)
     attempt(openLogin(), QStringLiteral("42"), QStringLiteral("modir42"));
     ASSERT_NE(seen, nullptr);
     EXPECT_EQ(offered, 3);
-    ASSERT_TRUE(security::session().LoggedIn);
-    EXPECT_EQ(security::session().CurrentLocationSN, db::Decimal(211010, 4));
-    EXPECT_EQ(security::session().CurrentCompanyID, QStringLiteral("31"));
-    EXPECT_TRUE(security::session().PrivilegedUser);
+    ASSERT_TRUE(grids::context().session().LoggedIn);
+    EXPECT_EQ(grids::context().session().CurrentLocationSN, db::Decimal(211010, 4));
+    EXPECT_EQ(grids::context().session().CurrentCompanyID, QStringLiteral("31"));
+    EXPECT_TRUE(grids::context().session().PrivilegedUser);
     EXPECT_FALSE(window().tmrCheckDate()->isActive()) << "privileged users: one check at login only";
 }
 
 TEST_F(LoginTest, ALocationWindowClosedWithoutAChoiceFailsTheLogin)
 {
-    security::session().CommandLineCompanyNo = 99;  // no row passes this company
+    grids::context().session().CommandLineCompanyNo = 99;  // no row passes this company
     onLocationWindow([](security::login::frmUserSystemLocation* w) { w->cmdSelect->click(); });
     attempt(openLogin(), QStringLiteral("42"), QStringLiteral("modir42"));
-    EXPECT_FALSE(security::session().LoggedIn);
+    EXPECT_FALSE(grids::context().session().LoggedIn);
     EXPECT_FALSE(app::ReportConnection());
 }
 
@@ -281,9 +257,9 @@ TEST_F(LoginTest, TheCommandLineLogsInWithoutTheWindow)
     services.setCommandLine(QStringLiteral("102 ") + credential + u' ' + datalib::CSystem::EncodeStr(QStringLiteral("32")));
     window();
     EXPECT_FALSE(window().tmrFirstForm()->isActive());
-    EXPECT_TRUE(security::session().LoggedIn) << "one row of company 32: chosen at once";
-    EXPECT_EQ(security::session().CommandLineCompanyNo, 32);
-    EXPECT_EQ(security::session().CurrentLocationSN, db::Decimal(311010, 4));
+    EXPECT_TRUE(grids::context().session().LoggedIn) << "one row of company 32: chosen at once";
+    EXPECT_EQ(grids::context().session().CommandLineCompanyNo, 32);
+    EXPECT_EQ(grids::context().session().CurrentLocationSN, db::Decimal(311010, 4));
     EXPECT_FALSE(window().findChild<frmXLogin*>());
 }
 
@@ -292,7 +268,7 @@ TEST_F(LoginTest, AGarbageCredentialOnTheCommandLineFails)
     services.setCommandLine(QStringLiteral("101 not-a-credential"));
     window();
     EXPECT_EQ(prompts(), QStringList{"كلمه رمز اشتباه است"});
-    EXPECT_FALSE(security::session().LoggedIn);
+    EXPECT_FALSE(grids::context().session().LoggedIn);
     EXPECT_EQ(visibleMenus(), QStringList{"mnuExit"});
     EXPECT_FALSE(window().tmrFirstForm()->isActive()) << "no login window either";
 }
@@ -300,7 +276,7 @@ TEST_F(LoginTest, AGarbageCredentialOnTheCommandLineFails)
 TEST_F(LoginTest, MenusFollowTheRightsRows)
 {
     attempt(openLogin(), QStringLiteral("104"), QStringLiteral("barname104"));
-    ASSERT_TRUE(security::session().LoggedIn);
+    ASSERT_TRUE(grids::context().session().LoggedIn);
     EXPECT_EQ(visibleMenus(), (QStringList{"MNuRptArzeshMjd", "mnuArrangeIcons", "mnuCascade", "mnuExit",
                                            "mnuGozareshha", "mnuGraphPish_Foroosh", "mnuMinimizeAll", "mnuRestoreAll",
                                            "mnuStartReportTree", "mnuTileHorizontal", "mnuTileVertical", "mnuWindows"}));
@@ -312,7 +288,7 @@ TEST_F(LoginTest, MenusFollowTheRightsRows)
 TEST_F(LoginTest, NoExitRightHidesExitAndAnInsertRightAloneShowsAMenu)
 {
     attempt(openLogin(), QStringLiteral("107"), QStringLiteral("pakhsh107"));
-    ASSERT_TRUE(security::session().LoggedIn);
+    ASSERT_TRUE(grids::context().session().LoggedIn);
     EXPECT_FALSE(window().menuItem(QStringLiteral("mnuExit"))->isVisible());
     EXPECT_EQ(security::login::GetAccessFlags(QStringLiteral("mnuranking")), 2);
     EXPECT_TRUE(window().menuItem(QStringLiteral("mnuranking"))->isVisible());
@@ -323,7 +299,7 @@ TEST_F(LoginTest, NoRightsRowsMeanNoRights)
     attempt(openLogin(), QStringLiteral("101"), QStringLiteral("foroosh101"));
     ASSERT_GT(security::login::GetAccessFlags(QStringLiteral("mnuExit")), 0);
     // Another user at a location where he has no rows: nothing of the first user's stays.
-    security::session().CurrentUserID = 103;
+    grids::context().session().CurrentUserID = 103;
     security::login::AccessWindow().RefreshAccess();
     EXPECT_EQ(security::login::GetAccessFlags(QStringLiteral("mnuExit")), 0);
     EXPECT_EQ(security::login::GetAccessFlags(QStringLiteral("mnuGozareshha")), 0);
@@ -337,7 +313,7 @@ TEST_F(LoginTest, ActivityLogStatusesAndKeys)
                                  QString(), QString(), QString());
     security::login::LogActivity(QStringLiteral("x"), db::Decimal(0, 0), 2, QString(), QString(), QString(), QString());
     security::login::LogActivity(QStringLiteral("y"), db::Decimal(0, 0), 5, QString(), QString(), QString(), QString());
-    security::session().CurrentUserID = 70000;  // beyond 16 bits: still written
+    grids::context().session().CurrentUserID = 70000;  // beyond 16 bits: still written
     security::login::LogActivity(QStringLiteral("z"), db::Decimal(0, 0), 6, QString(), QString(), QString(), QString());
     const QStringList rows = logRows().mid(before);
     ASSERT_EQ(rows.size(), 3);
@@ -372,7 +348,7 @@ public:
 TEST_F(LoginTest, TheClockWatch)
 {
     attempt(openLogin(), QStringLiteral("101"), QStringLiteral("foroosh101"));
-    ASSERT_TRUE(security::session().LoggedIn);
+    ASSERT_TRUE(grids::context().session().LoggedIn);
     FixedServerClock server;
     calendar::ServerDateQuery* previous = calendar::SetServerDateQuery(&server);
     const int rows = int(logRows().size());
@@ -467,7 +443,7 @@ TEST_F(LoginTest, OtherOpenWindowsBlockTheLogin)
     other.show();
     attempt(login, QStringLiteral("101"), QStringLiteral("foroosh101"));
     EXPECT_EQ(prompts(), QStringList{"ابتدا كليه فرمهاي باز را ببنديد"});
-    EXPECT_FALSE(security::session().LoggedIn);
+    EXPECT_FALSE(grids::context().session().LoggedIn);
     EXPECT_EQ(login->Failures(), 0);
 }
 
@@ -502,7 +478,7 @@ TEST_F(LoginTest, TheRightsWindowsCloseBoxOnlyHidesIt)
 TEST_F(LoginTest, TheReportServerGoneBeforeLogoutStillCloses)
 {
     attempt(openLogin(), QStringLiteral("101"), QStringLiteral("foroosh101"));
-    ASSERT_TRUE(security::session().LoggedIn);
+    ASSERT_TRUE(grids::context().session().LoggedIn);
     const int rows = int(logRows().size());
     app::ReportConnection()->Connection().Close();
     window().close();

@@ -2,27 +2,27 @@
 // so that a person can look at them: snapshot <output directory>
 #include "calendar/ui/ShamsiD.h"
 #include "datalib/CConnection.h"
-#include "datalib/CSystem.h"
-#include "platform/db/embedded/EmbeddedServer.h"
-#include "platform/grid/FlexGrid.h"
-#include "support/GridDemoWindow.h"
 #include "datalib/CFilterCtrl.h"
+#include "datalib/CSystem.h"
 #include "grids/Context.h"
 #include "grids/frmFilter.h"
 #include "grids/frmShowHideCols.h"
+#include "platform/db/embedded/EmbeddedServer.h"
+#include "platform/grid/FlexGrid.h"
 #include "security/Session.h"
+#include "support/griddemo/frmGridDemo.h"
 #include <QLineEdit>
 #include <QPushButton>
 #include "datalib/SarCommand.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/JalaliCalendarPopup.h"
 #include "platform/ui/JalaliDateEdit.h"
-#include "reports/CXInterface.h"
+#include "printing/CXInterface.h"
 #include "shell/mdiMain.h"
 #include "app/Connections.h"
 #include "app/Startup.h"
 #include "calendar/ServerDate.h"
-#include "reports/CReportMan.h"
+#include "printing/CReportMan.h"
 #include "security/login/Login.h"
 #include "security/login/frmXLogin.h"
 #include "support/DemoServers.h"
@@ -95,13 +95,13 @@ int main(int argc, char** argv)
             window.close();
         }
         security::login::ReleaseSessionWindows();
-        reports::ReportManager().reset();
+        printing::ReportManager().reset();
         app::CloseConnection(app::ReportConnection());
         app::CloseConnection(app::CommonConnection());
         app::CloseConnection(app::SecurityConnection());
         calendar::SetServerDateQuery(nullptr);
         db::setEmbeddedSessionFactory(nullptr);
-        security::session() = security::SessionValues();
+        grids::context().session() = security::SessionValues();
         datalib::ReleaseSystemObject();
         datalib::CreateSystemObject();
     }
@@ -136,7 +136,7 @@ int main(int argc, char** argv)
     {
         // The data views' command bar as the program's interface object dresses it:
         // rows at 16, 24 and 32 pixels, and a disabled row.
-        reports::CXInterface dresser;
+        printing::CXInterface dresser;
         QWidget strip;
         strip.setLayoutDirection(Qt::RightToLeft);
         auto* rows = new QVBoxLayout(&strip);
@@ -167,7 +167,7 @@ int main(int argc, char** argv)
     {
         // A data view over a demo company, dressed as the sales windows dress theirs.
         testing_support::InstallDemoServer(testing_support::GeneratedDemoServers());
-        reports::CXInterface icons;
+        printing::CXInterface icons;
         datalib::SystemObject()->SetInterface(&icons);
         {
             datalib::CConnection connection(QStringLiteral("embedded"), QStringLiteral("MirtashPakhsh"), QString(),
@@ -184,11 +184,11 @@ int main(int argc, char** argv)
             ok &= save(window, directory, QStringLiteral("data-view-expanded"));
 
             // The filter window for that data view, with one saved filter.
-            datalib::CConnection reporting(QStringLiteral("embedded"), QStringLiteral("Reporting"), QString(), QString());
+            datalib::CConnection& reporting = *(grids::context().reportConnection() = std::make_unique<datalib::CConnection>(
+                                                    QStringLiteral("embedded"), QStringLiteral("Reporting"), QString(), QString()));
             reporting.OpenConnection();
-            grids::context().ReportConnection = [&reporting] { return &reporting; };
             datalib::SystemObject()->SetUserID(42);
-            security::session().CurrentIdentifier = db::Decimal(111010, 4);
+            grids::context().session().CurrentIdentifier = db::Decimal(111010, 4);
             grids::frmFilter filter;
             datalib::CFilterCtrl& ctrl = datalib::SystemObject()->FilterCtrl();
             ctrl.SetFilterPictureBox(filter.picFilter);
@@ -201,7 +201,7 @@ int main(int argc, char** argv)
             QApplication::processEvents();
             ok &= save(filter, directory, QStringLiteral("filter-window"));
             filter.close();
-            grids::context().ReportConnection = nullptr;
+            grids::context().reportConnection().reset();
 
             grids::frmShowHideCols columns;
             columns.ShowCols(window.view()->Grid());

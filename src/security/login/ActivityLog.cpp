@@ -1,6 +1,7 @@
 #include "security/login/ActivityLog.h"
 
 #include "app/Connections.h"
+#include "grids/Context.h"
 #include "platform/os/UserAccount.h"
 #include "security/Session.h"
 
@@ -37,7 +38,7 @@ void LogActivity(const QString& kind, const db::Decimal& key, int status, const 
     std::unique_ptr<datalib::CConnection>& report = app::ReportConnection();
     if (!report)
         return;
-    const SessionValues& s = session();
+    const SessionValues& s = grids::context().session();
     // The user code goes as 32 bits: a code beyond 16 bits must not break the row.
     report->CallSP(QStringLiteral("_Logs_Insert"),
                    {s.CurrentIdentifier, s.CurrentUserID, s.CurrentUserName, platform::userAccount().loginName(),

@@ -4,10 +4,13 @@
 #include "app/FieldCaptions.h"
 #include "datalib/CFilterCtrl.h"
 #include "datalib/CSystem.h"
+#include "grids/Context.h"
 #include "grids/FormBase.h"
 #include "grids/frmFilter.h"
+#include "platform/db/Error.h"
+#include "platform/db/Session.h"
 #include "platform/os/Interaction.h"
-#include "reports/CReportMan.h"
+#include "printing/CReportMan.h"
 #include "security/Credential.h"
 #include "security/Session.h"
 #include "security/login/frmAccess.h"
@@ -16,7 +19,9 @@
 #include <QApplication>
 #include <QMdiSubWindow>
 
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace security::login {
 
@@ -98,9 +103,34 @@ void ReleaseSessionWindows()
     filterWindow().reset();
 }
 
-bool LoginUser(int systemNo, const QString& userCode, const QString& credentialText)
+namespace {
+
+// The locations a user may work at in the system, as the location window lists them.
+std::vector<std::pair<db::Decimal, QString>> userLocations(datalib::CConnection& common, int systemNo, int user)
 {
-    SessionValues& s = session();
+    db::Session* session = common.Connection().session();
+    if (!session)
+        throw db::Error(QStringLiteral("Operation is not allowed when the object is closed."));
+    const std::vector<db::Recordset> sets = session->executeBound(
+        QStringLiteral("SELECT SystemLocationSN, Sharh FROM V_UserSystemLocation WHERE UserId = ? AND SystemNO = ? "
+                       "ORDER BY SystemLocationSN"),
+        {db::Value::integer(user), db::Value::integer(systemNo)});
+    std::vector<std::pair<db::Decimal, QString>> locations;
+    if (sets.empty())
+        return locations;
+    for (const db::Row& row : sets.front().rows()) {
+        const auto serial = row[0].toDecimal();
+        if (serial)
+            locations.emplace_back(serial->rescaled(4).value_or(*serial), row[1].toString());
+    }
+    return locations;
+}
+
+}  // namespace
+
+bool LoginUser(int systemNo, const QString& userCode, const QString& credentialText, const LoginOptions& options)
+{
+    SessionValues& s = grids::context().session();
     datalib::CSystem* system = datalib::SystemObject();
     std::unique_ptr<datalib::CConnection>& securityConnection = app::SecurityConnection();
     std::unique_ptr<datalib::CConnection>& common = app::CommonConnection();
@@ -132,7 +162,36 @@ bool LoginUser(int systemNo, const QString& userCode, const QString& credentialT
     // 5–7. The working location.
     qint16 count = 0;
     common->CallSP(QStringLiteral("_sp_Count_SystemLocation"), {systemNo, user, &count});
-    if (count < 2) {
+    if (options.headless && (count >= 2 || options.location)) {
+        // Without windows the location is named, and must be one of the user's.
+        std::vector<std::pair<db::Decimal, QString>> locations;
+        try {
+            locations = userLocations(*common, systemNo, user);
+        } catch (const db::Error& error) {
+            platform::MsgBox(QStringLiteral("خطا در اتصال") + u'\n' + error.message(), kMessageFlags, QStringLiteral("خطا"));
+            return false;
+        }
+        QStringList listed;
+        for (const auto& [serial, name] : locations)
+            listed << serial.toString() + QStringLiteral(" ") + name;
+        if (!options.location) {
+            platform::MsgBox(QStringLiteral("Several locations: name one with location=<serial>: ") +
+                                 listed.join(QStringLiteral(", ")),
+                             kMessageFlags, QStringLiteral("خطا"));
+            return false;
+        }
+        const auto chosen = std::find_if(locations.begin(), locations.end(), [&](const auto& location) {
+            return location.first == *options.location;
+        });
+        if (chosen == locations.end()) {
+            platform::MsgBox(QStringLiteral("Location %1 is not one of the user's: ").arg(options.location->toString()) +
+                                 listed.join(QStringLiteral(", ")),
+                             kMessageFlags, QStringLiteral("خطا"));
+            return false;
+        }
+        s.CurrentLocationSN = chosen->first;
+        s.CurrentLocationName = chosen->second;
+    } else if (count < 2) {
         db::Decimal serial(0, 4);
         QString name;
         if (common->CallSP(QStringLiteral("_sp_GetSystemLocationInfo"), {systemNo, user, &serial, &name}) != 0) {
@@ -173,21 +232,24 @@ bool LoginUser(int systemNo, const QString& userCode, const QString& credentialT
     AccessWindow().Load();
     AccessWindow().RefreshAccess();
 
-    // 12. The filter window, loaded hidden, for the data views' filter command.
-    if (!filterWindow())
-        filterWindow() = std::make_unique<grids::frmFilter>();
-    filterWindow()->Load();
-    filterWindow()->hide();
-    system->FilterCtrl().SetFilterForm(filterWindow().get());
-    system->FilterCtrl().SetFilterPictureBox(filterWindow()->picFilter);
+    // 12. The filter window, loaded hidden, for the data views' filter command (a login
+    // without windows has no data views).
+    if (!options.headless) {
+        if (!filterWindow())
+            filterWindow() = std::make_unique<grids::frmFilter>();
+        filterWindow()->Load();
+        filterWindow()->hide();
+        system->FilterCtrl().SetFilterForm(filterWindow().get());
+        system->FilterCtrl().SetFilterPictureBox(filterWindow()->picFilter);
+    }
 
     // 13–14. The report connection, the report manager and the field captions.
     bool made = false;
     app::MakeConnection(app::ReportConnection(), QStringLiteral("Main"), made);
     std::unique_ptr<datalib::CConnection>& report = app::ReportConnection();
     if (made && report) {
-        auto& manager = reports::ReportManager();
-        manager = std::make_unique<reports::CReportMan>();
+        auto& manager = printing::ReportManager();
+        manager = std::make_unique<printing::CReportMan>();
         manager->SetTemplate(system);
         manager->DefineConnection(report.get());
         app::DefineFieldCaptions([&report](const QString& field, const QString& caption) {

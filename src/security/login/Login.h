@@ -2,7 +2,11 @@
 // The login: the user's check against the security database, the working location and
 // its identifier, the rights, the filter window and the report connection.
 
+#include "platform/db/Value.h"
+
 #include <QString>
+
+#include <optional>
 
 class QWidget;
 
@@ -33,9 +37,18 @@ public:
 void SetMainWindow(MainWindowHooks* hooks);
 MainWindowHooks* MainWindow();
 
+// How a login runs without windows (a report run from the command line): the
+// location is the user's only one, or the one named here when he has several; the
+// location window and the filter window are never made.
+struct LoginOptions {
+    bool headless = false;
+    std::optional<db::Decimal> location;
+};
+
 // Checks the user, settles the session values, loads the rights and makes the report
 // connection. False, after its message, when any of it fails.
-bool LoginUser(int systemNo, const QString& userCode, const QString& credentialText);
+bool LoginUser(int systemNo, const QString& userCode, const QString& credentialText,
+               const LoginOptions& options = LoginOptions());
 
 // True when no window other than the main window, the login window, the rights
 // window, the filter window and the alert window is loaded.

@@ -1,6 +1,7 @@
 #include "security/login/frmAccess.h"
 
 #include "app/Connections.h"
+#include "grids/Context.h"
 #include "platform/grid/FlexGrid.h"
 #include "security/Session.h"
 #include "security/login/Login.h"
@@ -76,7 +77,7 @@ void frmAccess::RefreshAccess()
     std::unique_ptr<datalib::CConnection>& common = app::CommonConnection();
     if (!viewer_ || !common)
         return;
-    const SessionValues& s = session();
+    const SessionValues& s = grids::context().session();
     db::Recordset rights = common->SPRecordset(QStringLiteral("_spv_SystemUserAccess"),
                                                {qint16(kSystemNO), s.CurrentUserID, s.CurrentLocationSN});
     // Rows of an earlier login must never stand for this user's rights: an empty

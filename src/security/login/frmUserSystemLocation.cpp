@@ -1,6 +1,7 @@
 #include "security/login/frmUserSystemLocation.h"
 
 #include "app/Connections.h"
+#include "grids/Context.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/os/Interaction.h"
 #include "security/Session.h"
@@ -56,8 +57,8 @@ void frmUserSystemLocation::Form_Load()
     viewer_->Init(picGrid, nullptr);
     connect(viewer_.get(), &grids::CXViewer::GetGridProperties, this, [this] { Viewer_GetGridProperties(); });
     QString where = QStringLiteral("UserId = ") + aUserID + QStringLiteral(" AND SystemNO = ") + QString::number(kSystemNO);
-    if (session().CommandLineCompanyNo != 0)
-        where += QStringLiteral(" AND CompanyNo = ") + QString::number(session().CommandLineCompanyNo);
+    if (grids::context().session().CommandLineCompanyNo != 0)
+        where += QStringLiteral(" AND CompanyNo = ") + QString::number(grids::context().session().CommandLineCompanyNo);
     viewer_->SetSQLSelect(QStringLiteral("Select * from V_UserSystemLocation"));
     viewer_->SetSQLWhere(where);
     viewer_->SetSQLOrderBy(QStringLiteral("SystemLocationSN "));

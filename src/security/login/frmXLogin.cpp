@@ -2,6 +2,7 @@
 
 #include "app/Connections.h"
 #include "datalib/CSystem.h"
+#include "grids/Context.h"
 #include "platform/os/Interaction.h"
 #include "security/Credential.h"
 #include "security/Session.h"
@@ -106,7 +107,7 @@ void frmXLogin::paintEvent(QPaintEvent* event)
 
 void frmXLogin::cmdOK_Click()
 {
-    SessionValues& s = session();
+    SessionValues& s = grids::context().session();
     MainWindowHooks* main = MainWindow();
     if (!OnlyLoginWindowsLoaded()) {
         platform::MsgBox(QStringLiteral("ابتدا كليه فرمهاي باز را ببنديد"), platform::mb::Exclamation);
@@ -150,7 +151,7 @@ void frmXLogin::cmdOK_Click()
 
 void frmXLogin::cmdCancel_Click()
 {
-    SessionValues& s = session();
+    SessionValues& s = grids::context().session();
     if (!s.LoggedIn)
         if (MainWindowHooks* main = MainWindow())
             main->DisableMenus();

@@ -12,7 +12,7 @@ class CConnection;
 class CSystem;
 }
 
-namespace reports {
+namespace printing {
 
 class CReportMan {
 public:
@@ -56,4 +56,4 @@ private:
 // The main window's report manager (null before the first login's new connection).
 std::unique_ptr<CReportMan>& ReportManager();
 
-}  // namespace reports
+}  // namespace printing

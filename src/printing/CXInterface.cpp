@@ -1,13 +1,13 @@
-#include "reports/CXInterface.h"
+#include "printing/CXInterface.h"
 
 #include "datalib/SarCommand.h"
-#include "reports/CommandIcons.h"
+#include "printing/CommandIcons.h"
 
 #include <QToolButton>
 
 #include <stdexcept>
 
-namespace reports {
+namespace printing {
 
 namespace {
 
@@ -80,4 +80,4 @@ void CXInterface::SetCommandProperties(QObject* aDataView, QAbstractButton* aCom
         aCommand->setText(QString());
 }
 
-}  // namespace reports
+}  // namespace printing

@@ -1,4 +1,4 @@
-#include "reports/CommandIcons.h"
+#include "printing/CommandIcons.h"
 
 #include <QImage>
 #include <QPainter>
@@ -7,7 +7,7 @@
 #include <QPixmap>
 #include <QtMath>
 
-namespace reports {
+namespace printing {
 
 namespace {
 
@@ -310,4 +310,4 @@ QStringList CommandIconNames()
     return names;
 }
 
-}  // namespace reports
+}  // namespace printing

@@ -1,11 +1,11 @@
-#include "reports/CReportMan.h"
+#include "printing/CReportMan.h"
 
 #include "app/Connections.h"
 #include "datalib/CConnection.h"
 #include "datalib/CSystem.h"
 #include "platform/db/Error.h"
 
-namespace reports {
+namespace printing {
 
 namespace {
 
@@ -120,4 +120,4 @@ std::unique_ptr<CReportMan>& ReportManager()
     return manager;
 }
 
-}  // namespace reports
+}  // namespace printing

@@ -1,5 +1,5 @@
-#include "reports/CXInterface.h"
-#include "reports/CommandIcons.h"
+#include "printing/CXInterface.h"
+#include "printing/CommandIcons.h"
 
 #include "datalib/SarCommand.h"
 
@@ -64,7 +64,7 @@ protected:
     }
 
     QWidget bar;
-    reports::CXInterface system;
+    printing::CXInterface system;
 };
 
 TEST_F(CXInterfaceTest, EveryCommandGetsItsPictureTooltipAndCaption)
@@ -89,7 +89,7 @@ TEST_F(CXInterfaceTest, EveryCommandGetsItsPictureTooltipAndCaption)
         datalib::SarCommand* button = command(name, caption);
         system.SetCommandProperties(&bar, button, name, false);
 
-        EXPECT_EQ(iconImage(button->icon()), iconImage(reports::CommandIcon(QString::fromLatin1(c.resource))));
+        EXPECT_EQ(iconImage(button->icon()), iconImage(printing::CommandIcon(QString::fromLatin1(c.resource))));
         EXPECT_EQ(button->toolTip(), caption);
         EXPECT_EQ(button->text(), c.keepsCaption ? caption : QString());
         EXPECT_EQ(button->toolButtonStyle(), c.keepsCaption ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
@@ -139,12 +139,12 @@ TEST_F(CXInterfaceTest, UnknownCommandsAndOtherButtonsStayAsTheyAre)
 
 TEST(CommandIcons, FourteenDistinctVisiblePictures)
 {
-    const QStringList names = reports::CommandIconNames();
+    const QStringList names = printing::CommandIconNames();
     EXPECT_EQ(names, QStringList({"BACKOVER", "SkipTop1", "NextOver", "SkipTop2", "mNew", "mEdit", "XDel3", "mFind",
                                   "mFilter", "mDataeX", "mPrint", "mClose", "mSave", "F1"}));
     std::vector<QImage> images;
     for (const QString& name : names) {
-        const QIcon icon = reports::CommandIcon(name);
+        const QIcon icon = printing::CommandIcon(name);
         ASSERT_FALSE(icon.isNull()) << name.toStdString();
         for (const int size : {16, 24, 32}) {
             const QImage image = iconImage(icon, size);
@@ -157,17 +157,17 @@ TEST(CommandIcons, FourteenDistinctVisiblePictures)
         for (size_t j = i + 1; j < images.size(); ++j)
             EXPECT_NE(images[i], images[j]) << names[int(i)].toStdString() << " = " << names[int(j)].toStdString();
 
-    EXPECT_TRUE(reports::CommandIcon(QStringLiteral("mExport")).isNull());
-    EXPECT_TRUE(reports::CommandIcon(QString()).isNull());
-    EXPECT_EQ(iconImage(reports::CommandIcon(QStringLiteral("msave"))), iconImage(reports::CommandIcon("mSave")));
+    EXPECT_TRUE(printing::CommandIcon(QStringLiteral("mExport")).isNull());
+    EXPECT_TRUE(printing::CommandIcon(QString()).isNull());
+    EXPECT_EQ(iconImage(printing::CommandIcon(QStringLiteral("msave"))), iconImage(printing::CommandIcon("mSave")));
 }
 
 TEST(CommandIcons, NavigationPointsTheRightToLeftWay)
 {
-    const QImage next = iconImage(reports::CommandIcon(QStringLiteral("BACKOVER")), 32);
-    const QImage prev = iconImage(reports::CommandIcon(QStringLiteral("NextOver")), 32);
-    const QImage last = iconImage(reports::CommandIcon(QStringLiteral("SkipTop1")), 32);
-    const QImage first = iconImage(reports::CommandIcon(QStringLiteral("SkipTop2")), 32);
+    const QImage next = iconImage(printing::CommandIcon(QStringLiteral("BACKOVER")), 32);
+    const QImage prev = iconImage(printing::CommandIcon(QStringLiteral("NextOver")), 32);
+    const QImage last = iconImage(printing::CommandIcon(QStringLiteral("SkipTop1")), 32);
+    const QImage first = iconImage(printing::CommandIcon(QStringLiteral("SkipTop2")), 32);
 
     // Next narrows to its point on the left; Prev on the right.
     const std::vector<int> nextColumns = occupiedColumns(next);

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace reports {
+namespace printing {
 
 // The pictures of the data views' command buttons, drawn at run time (16, 24, 32 and
 // 48 pixels) on a transparent ground. The windows are right to left, so the step
@@ -24,4 +24,4 @@ QIcon CommandIcon(const QString& resourceName);
 // Every name CommandIcon knows, in the order above.
 QStringList CommandIconNames();
 
-}  // namespace reports
+}  // namespace printing

@@ -2,7 +2,7 @@
 
 #include "datalib/LibraryInterface.h"
 
-namespace reports {
+namespace printing {
 
 // The program's interface object, handed to the data library by the main window
 // (datalib::CSystem::SetInterface). It dresses the library's command buttons with
@@ -24,4 +24,4 @@ public:
     static QString CommandResource(const QString& aCommandName);
 };
 
-}  // namespace reports
+}  // namespace printing

@@ -4,7 +4,7 @@
 #include "datalib/CConnection.h"
 #include "datalib/CSystem.h"
 #include "platform/db/embedded/EmbeddedServer.h"
-#include "reports/CReportMan.h"
+#include "printing/CReportMan.h"
 #include "security/Credential.h"
 #include "support/DemoServers.h"
 #include "support/Doubles.h"
@@ -39,7 +39,7 @@ protected:
 
 TEST_F(CReportManTest, ReportInfoIsTheLatestInForceToday)
 {
-    reports::CReportMan manager;
+    printing::CReportMan manager;
     QString title = QStringLiteral("t"), sign = QStringLiteral("s"), copies = QStringLiteral("c"), iso = QStringLiteral("i");
     manager.GetReportInfo(QStringLiteral("dsrGraphPS"), title, sign, copies, iso);
     EXPECT_EQ(title, QStringLiteral("نمودار مقايسه اي پيش بيني فروش و فروش واقعي"));
@@ -62,7 +62,7 @@ TEST_F(CReportManTest, TemplateMakesTheSystemObjectOnce)
     model.SetSetFileName(QStringLiteral("/tmp/x.set"));
     model.SetDateFormat(0);
     datalib::ReleaseSystemObject();
-    reports::CReportMan manager;
+    printing::CReportMan manager;
     manager.SetTemplate(&model);
     datalib::CSystem* made = datalib::SystemObject();
     ASSERT_NE(made, nullptr);
@@ -79,7 +79,7 @@ TEST_F(CReportManTest, DefineConnectionKeepsTheSameSettingsAndRemakesOthers)
     datalib::CConnection given(QStringLiteral("embedded"), QStringLiteral("Reporting"), QStringLiteral("Gozaresh"),
                                QStringLiteral("pw"));
     given.Connection().CommandTimeout = 30;
-    reports::CReportMan manager;
+    printing::CReportMan manager;
     manager.DefineConnection(&given);
     datalib::CConnection* first = app::ReportConnection().get();
     ASSERT_NE(first, nullptr);
