@@ -1,4 +1,7 @@
 #pragma once
+// The deployment's own settings file, Deployment.ini beside the executable: what one
+// installation of the program sets (logins, default passwords, servers, the embedded
+// server's directory), read by key.
 
 #include <QString>
 

@@ -1,4 +1,6 @@
 #pragma once
+// The field caption dictionary: the Persian caption of every column the data library
+// shows, registered on the report connection at login.
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,6 @@
 #pragma once
+// The workstation's network identity: its IPv4 address, host name and the parts of an
+// address, from which the start-up derives the default server.
 
 #include <QString>
 

@@ -1,4 +1,7 @@
 #pragma once
+// The data library's connection object: an open database connection with stored-
+// procedure calls by name and position (CallSP, SPRecordset), bound combo boxes,
+// field captions, access rights and the settings the program gives it.
 
 #include "platform/db/Connection.h"
 

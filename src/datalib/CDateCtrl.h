@@ -1,4 +1,6 @@
 #pragma once
+// The data library's date object: a window's text box made a Jalali date field that
+// hands its date out as six digits.
 
 #include <QPointer>
 #include <QString>

@@ -1,4 +1,7 @@
 #pragma once
+// The data library's system object, SystemObject: the one object of the library per
+// run, with its message box, Jalali date texts, stored-password encoding, log, settings,
+// filter controller and the program's interface object.
 
 #include <QDate>
 #include <QObject>

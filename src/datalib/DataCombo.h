@@ -1,4 +1,5 @@
 #pragma once
+// The data library's data-bound combo box, filled by CConnection::BindComponent.
 
 #include "platform/db/Value.h"
 

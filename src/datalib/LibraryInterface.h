@@ -1,4 +1,6 @@
 #pragma once
+// The interface the data library calls back on the program (its interface object):
+// the dressing of command buttons, and later the report and design forms.
 
 #include <QString>
 

@@ -1,4 +1,6 @@
 #pragma once
+// The command button of the data library's command bars, and the type names by which
+// the program recognises controls.
 
 #include <QToolButton>
 

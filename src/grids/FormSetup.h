@@ -1,4 +1,6 @@
 #pragma once
+// What every window gets at its load: centring in the main window's client area, the
+// program's fonts, the main window's icon, and the frame tuning of ClsManiFest.
 
 #include <QList>
 #include <QPointer>

@@ -1,4 +1,6 @@
 #pragma once
+// The program's interface object for the data library: command buttons dressed with
+// the program's pictures.
 
 #include "datalib/LibraryInterface.h"
 

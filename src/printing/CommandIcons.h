@@ -1,4 +1,5 @@
 #pragma once
+// The command buttons' pictures, drawn at run time.
 
 #include <QIcon>
 #include <QString>

@@ -1,4 +1,6 @@
 #pragma once
+// The ADO-style connection of the windows and of the data library: a session of one
+// driver (the embedded server or SQL Server over ODBC), its state, time-outs and errors.
 
 #include "platform/db/Session.h"
 

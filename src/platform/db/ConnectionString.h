@@ -1,4 +1,6 @@
 #pragma once
+// Connection texts of the OLE DB form ("Provider=…;Initial Catalog=…;Data Source=…")
+// read into their parts.
 
 #include <QString>
 

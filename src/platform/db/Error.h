@@ -1,4 +1,6 @@
 #pragma once
+// The one error type of the database layer: the peer's message, its native code and
+// SQL state, and where in the statement it failed.
 
 #include <QString>
 

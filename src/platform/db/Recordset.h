@@ -1,4 +1,5 @@
 #pragma once
+// Result sets: fields and rows of typed values, with a static or forward-only cursor.
 
 #include "platform/db/Value.h"
 

@@ -2,7 +2,9 @@
 // The flex grid control: GridData's rules on screen. Fixed rows are drawn by the
 // column header, fixed and frozen columns by the row header (so they never scroll
 // sideways), the scrollable cells by a table view over a model of the shown rows.
-// The windows call GridData's members directly on the control.
+// The windows call GridData's members directly on the control. What only the screen has
+// (user resizing and freezing, the explorer bar, redraw, the frozen colour, selection)
+// lives here; what a file or a printout keeps lives on GridData.
 
 #include "platform/grid/GridData.h"
 
@@ -49,7 +51,9 @@ public:
     // GridData's AutoSize, shown at once.
     void AutoSize(int col1, int col2 = -1);
 
-    // ---- colours (Windows colours; see GridCodes.h)
+    // ---- colours (Windows colours; see GridCodes.h). The capitalised setters are the
+    // grid's own members that the windows call; the lower-case ones are the Qt
+    // properties behind them (QColor), which styles and the form set-up use.
     void SetBackColor(WinColor color) { setBackColor(ToQColor(color)); }
     void SetBackColorAlternate(WinColor color) { setBackColorAlternate(ToQColor(color)); }
     void SetBackColorFixed(WinColor color);

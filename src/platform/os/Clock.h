@@ -1,4 +1,6 @@
 #pragma once
+// The clock service: the local time every routine reads (tests fix it) and setting the
+// system clock to the server's.
 
 #include "platform/os/Service.h"
 

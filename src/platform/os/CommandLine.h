@@ -1,4 +1,6 @@
 #pragma once
+// The command line service: the program's words as one text, and wiping a secret from
+// the process's argument memory.
 
 #include "platform/os/Service.h"
 

@@ -1,4 +1,6 @@
 #pragma once
+// The host-network service: the sockets layer's start-up, the host name and its IPv4
+// addresses.
 
 #include "platform/os/Service.h"
 

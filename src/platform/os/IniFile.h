@@ -1,4 +1,5 @@
 #pragma once
+// INI profile strings, read as the Windows profile-string reader reads them.
 
 #include <QString>
 

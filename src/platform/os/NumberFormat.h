@@ -1,4 +1,6 @@
 #pragma once
+// The program's number separators (decimal ".", thousands ","), set at the main
+// window's load.
 
 #include <QChar>
 

@@ -1,4 +1,6 @@
 #pragma once
+// The service that starts other programs (the busy indicator, a file's default
+// program), so that tests can see what would be started.
 
 #include "platform/os/Service.h"
 

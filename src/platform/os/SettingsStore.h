@@ -1,4 +1,6 @@
 #pragma once
+// The per-user settings store (column choices and other per-user values), a service
+// that tests replace with one in memory.
 
 #include "platform/os/Service.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// The data library's text log (the .log file named after the executable), a service.
 
 #include "platform/os/Service.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// The service that names the desktop user running the program.
 
 #include "platform/os/Service.h"
 

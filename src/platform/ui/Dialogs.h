@@ -1,4 +1,6 @@
 #pragma once
+// The file and colour dialog services: the real dialogs, and the interface tests
+// script.
 
 #include "platform/os/Service.h"
 

@@ -1,4 +1,6 @@
 #pragma once
+// The program's fonts: the Windows font names the windows ask for, mapped once to
+// installed fonts.
 
 namespace platform::ui {
 

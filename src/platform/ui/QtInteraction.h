@@ -1,4 +1,6 @@
 #pragma once
+// The window implementations of the message box and program exit services, installed
+// by the start-up.
 
 #include "platform/os/Interaction.h"
 

@@ -8,7 +8,6 @@
 #include "grids/FormBase.h"
 #include "grids/frmFilter.h"
 #include "platform/db/Error.h"
-#include "platform/db/Session.h"
 #include "platform/os/Interaction.h"
 #include "printing/CReportMan.h"
 #include "security/Credential.h"
@@ -105,23 +104,19 @@ void ReleaseSessionWindows()
 
 namespace {
 
-// The locations a user may work at in the system, as the location window lists them.
+// The locations a user may work at in the system, with the location window's own
+// statement (both are whole numbers the program made).
 std::vector<std::pair<db::Decimal, QString>> userLocations(datalib::CConnection& common, int systemNo, int user)
 {
-    db::Session* session = common.Connection().session();
-    if (!session)
-        throw db::Error(QStringLiteral("Operation is not allowed when the object is closed."));
-    const std::vector<db::Recordset> sets = session->executeBound(
-        QStringLiteral("SELECT SystemLocationSN, Sharh FROM V_UserSystemLocation WHERE UserId = ? AND SystemNO = ? "
-                       "ORDER BY SystemLocationSN"),
-        {db::Value::integer(user), db::Value::integer(systemNo)});
+    db::Recordset rows = common.Connection().Execute(QStringLiteral("Select * from V_UserSystemLocation WHERE UserId = ") +
+                                                     QString::number(user) + QStringLiteral(" AND SystemNO = ") +
+                                                     QString::number(systemNo) +
+                                                     QStringLiteral(" ORDER BY SystemLocationSN "));
     std::vector<std::pair<db::Decimal, QString>> locations;
-    if (sets.empty())
-        return locations;
-    for (const db::Row& row : sets.front().rows()) {
-        const auto serial = row[0].toDecimal();
+    for (; !rows.atEOF(); rows.MoveNext()) {
+        const auto serial = rows.value(QStringLiteral("SystemLocationSN")).toDecimal();
         if (serial)
-            locations.emplace_back(serial->rescaled(4).value_or(*serial), row[1].toString());
+            locations.emplace_back(serial->rescaled(4).value_or(*serial), rows.value(QStringLiteral("Sharh")).toString());
     }
     return locations;
 }
