@@ -1,6 +1,5 @@
 #include "app/Startup.h"
 #include "demo/procedures/Procedures.h"
-#include "platform/os/Interaction.h"
 #include "shell/ReportRunner.h"
 #include "shell/mdiMain.h"
 
@@ -10,11 +9,6 @@ int main(int argc, char** argv)
     options.makeMainWindow = [] { return std::make_unique<shell::mdiMain>(); };
     // The embedded server answers with the demo servers' procedures.
     options.serverProcedures = demo::registerProcedures;
-    options.commands[QStringLiteral("--run")] = [](const QStringList& words) {
-        // Its messages go to standard error: nobody is there to answer a window.
-        platform::ConsoleMessageBox console;
-        platform::ScopedService<platform::MessageBox> messages(console);
-        return shell::RunReportCommand(words);
-    };
+    options.commands[QStringLiteral("--run")] = [](const QStringList& words) { return shell::RunReportCommand(words); };
     return app::RunApplication(argc, argv, options);
 }

@@ -217,7 +217,10 @@ int RunApplication(int argc, char** argv, const StartOptions& options)
     QApplication application(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("سيستم گزارشات"));
     QApplication::setLayoutDirection(Qt::RightToLeft);
-    platform::ui::installWindowServices();
+    // A command answers on the console: nobody is there to answer a window, so its
+    // messages (also those of the start-up) go to standard error.
+    if (!command)
+        platform::ui::installWindowServices();
     platform::ui::installFontSubstitutions();
 
     int result = 1;

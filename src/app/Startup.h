@@ -66,7 +66,8 @@ struct StartOptions {
     ServerProcedures serverProcedures;
     // Commands that run instead of the main window once the security connections are
     // open, by their first word ("--run"): they get the words after it and their
-    // result is the exit code. They run on the offscreen platform: no display needed.
+    // result is the exit code. They run on the offscreen platform (no display needed)
+    // and every message goes to standard error.
     std::map<QString, std::function<int(const QStringList& words)>> commands;
 };
 
