@@ -1,6 +1,6 @@
 #pragma once
 // The translator's expression emitter, shared by its files: a translated expression
-// (SQLite text with its SQL Server type), the scopes of names, and Emitter, which
+// (TypedSql: SQLite text with its SQL Server type), the scopes of names, and Emitter, which
 // turns parsed expressions and SELECTs into SQLite text. Private to the embedded server.
 
 #include "platform/db/embedded/Conversions.h"
@@ -17,14 +17,16 @@ namespace db::embedded::translation {
 // Precedence of SQLite's operators, loosest first.
 enum Prec { pOr = 1, pAnd, pNot, pEq, pCmp, pBit, pAdd, pMul, pConcat, pCollate, pUnary, pAtom };
 
-struct X {
+// An expression translated to SQLite text, with what the rest of the translation needs
+// to know about it.
+struct TypedSql {
     QString sql;
-    SqlType type;
-    int prec = pAtom;
-    bool predicate = false;
-    bool aggregate = false;
-    std::optional<Value> constant;
-    int pos = 0;
+    SqlType type;                    // its SQL Server type
+    int prec = pAtom;                // the loosest operator of sql, to know when to bracket it
+    bool predicate = false;          // a condition (SQL Server has no boolean values)
+    bool aggregate = false;          // holds an aggregate call
+    std::optional<Value> constant;   // its value when known while translating (literals, their conversions)
+    int pos = 0;                     // 0-based offset in the batch, for errors
 };
 
 struct Source {
@@ -55,14 +57,21 @@ inline bool sameName(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-inline QString wrap(const X& x, int minPrec)
+inline QString wrap(const TypedSql& x, int minPrec)
 {
     return x.prec < minPrec ? QLatin1Char('(') + x.sql + QLatin1Char(')') : x.sql;
 }
 
-inline QString collated(const X& x)
+inline QString collated(const TypedSql& x)
 {
     return wrap(x, pCollate) + QStringLiteral(" COLLATE ") + QLatin1String(kCollation);
+}
+
+// COUNT, SUM, AVG, MIN, MAX; name in upper case.
+inline bool isAggregateName(const QString& name)
+{
+    return name == QLatin1String("COUNT") || name == QLatin1String("SUM") || name == QLatin1String("AVG") || name == QLatin1String("MIN")
+           || name == QLatin1String("MAX");
 }
 
 inline bool textual(const SqlType& t)
@@ -158,45 +167,43 @@ public:
     QString qualified(const TableInfo& info, int pos) const;
 
     // ---- conversion ---------------------------------------------------------------------
-    std::optional<X> foldConstant(const X& x, const SqlType& to, int style);
-    X convert(const X& x, const SqlType& to, bool assignment, int style = -1);
+    std::optional<TypedSql> foldConstant(const TypedSql& x, const SqlType& to, int style);
+    TypedSql convert(const TypedSql& x, const SqlType& to, bool assignment, int style = -1);
     // The type text is converted to when it meets a number of type t.
     static SqlType numberFor(const SqlType& t);
     // Converts one side of a comparison so that both have comparable types.
-    void harmonise(X& a, X& b);
-    static bool compareAsText(const X& a, const X& b);
-    X requireValue(X x, int pos) const;
+    void harmonise(TypedSql& a, TypedSql& b);
+    static bool compareAsText(const TypedSql& a, const TypedSql& b);
+    TypedSql requireValue(TypedSql x, int pos) const;
 
     // ---- expressions ----------------------------------------------------------------------
-    X value(const Expr& e, const Scope& scope, bool aggregates);
+    TypedSql value(const Expr& e, const Scope& scope, bool aggregates);
     int predicateOperatorPos(const Expr& e) const;
-    X cond(const Expr& e, const Scope& scope, bool aggregates);
-    X predicate(const QString& sql, int prec, bool aggregate, int pos);
-    X compare(X a, const QString& op, X b, int pos);
-    X literal(const Expr& e);
-    X column(const Expr& e, const Scope& scope);
-    X expr(const Expr& e, const Scope& scope, bool aggregates);
-    X toText(X x);
-    X binary(const Expr& e, const Scope& scope, bool aggregates);
+    TypedSql cond(const Expr& e, const Scope& scope, bool aggregates);
+    TypedSql predicate(const QString& sql, int prec, bool aggregate, int pos);
+    TypedSql compare(TypedSql a, const QString& op, TypedSql b, int pos);
+    TypedSql literal(const Expr& e);
+    TypedSql column(const Expr& e, const Scope& scope);
+    TypedSql expr(const Expr& e, const Scope& scope, bool aggregates);
+    TypedSql toText(TypedSql x);
+    TypedSql binary(const Expr& e, const Scope& scope, bool aggregates);
     static QString operatorName(const QString& op);
-    X in(const Expr& e, const Scope& scope, bool aggregates);
-    X scalarSubquery(const Expr& e, const Scope& scope);
+    TypedSql in(const Expr& e, const Scope& scope, bool aggregates);
+    TypedSql scalarSubquery(const Expr& e, const Scope& scope);
     // Every column outside an aggregate must be a GROUP BY expression or part of one.
     void checkGrouped(const Expr& e, const Scope& scope, const QStringList& grouped, const QString& clause);
     static bool hasAggregateCall(const Expr& e);
     // A subquery that cannot return more than one row.
     static bool singleRow(const Select& s);
-    X caseExpr(const Expr& e, const Scope& scope, bool aggregates);
+    TypedSql caseExpr(const Expr& e, const Scope& scope, bool aggregates);
 
     // ---- functions ------------------------------------------------------------------------
+    // Error 174 unless low <= count <= high (high: numeric_limits<size_t>::max() for no limit).
     void argumentCount(const Expr& e, size_t low, size_t high, const QString& name);
-    X call(const QString& sql, const SqlType& type, bool aggregate, int pos);
-    DatePart datePartArgument(const Expr& e);
-    X aggregate(const Expr& e, const QString& name, const Scope& scope, bool aggregates);
-    X function(const Expr& e, const Scope& scope, bool aggregates);
-    X numberArgument(X x);
-    X objectId(const Expr& e);
-    X userFunction(const Expr& e, const Scope& scope, bool aggregates);
+    TypedSql call(const QString& sql, const SqlType& type, bool aggregate, int pos);
+    TypedSql aggregate(const Expr& e, const QString& name, const Scope& scope, bool aggregates);
+    TypedSql function(const Expr& e, const Scope& scope, bool aggregates);
+    TypedSql userFunction(const Expr& e, const Scope& scope, bool aggregates);
 
     // ---- SELECT -----------------------------------------------------------------------------
     struct SpecOut {
@@ -214,10 +221,10 @@ public:
     Translated selectStatement(const Select& s, const Scope* outer, Aliases aliases = Aliases::Natural);
 
     // ---- statements ---------------------------------------------------------------------------
-    X condition(const Expr& e);
-    X plainValue(const Expr& e);
-    X scoped(const Expr& e, const Scope& scope) { return value(e, scope, false); }
-    X scopedCondition(const Expr& e, const Scope& scope) { return cond(e, scope, false); }
+    TypedSql condition(const Expr& e);
+    TypedSql plainValue(const Expr& e);
+    TypedSql scoped(const Expr& e, const Scope& scope) { return value(e, scope, false); }
+    TypedSql scopedCondition(const Expr& e, const Scope& scope) { return cond(e, scope, false); }
 
     TranslationEnv& env_;
     const QString& text_;

@@ -4,9 +4,9 @@
 
 namespace db::embedded::translation {
 
-X Emitter::value(const Expr& e, const Scope& scope, bool aggregates)
+TypedSql Emitter::value(const Expr& e, const Scope& scope, bool aggregates)
 {
-    X x = expr(e, scope, aggregates);
+    TypedSql x = expr(e, scope, aggregates);
     if (x.predicate)
         fail(err::Syntax, QStringLiteral("Incorrect syntax near '%1'.").arg(near(e.end > e.pos ? predicateOperatorPos(e) : e.pos)),
              predicateOperatorPos(e));
@@ -20,9 +20,9 @@ int Emitter::predicateOperatorPos(const Expr& e) const
     return e.pos;
 }
 
-X Emitter::cond(const Expr& e, const Scope& scope, bool aggregates)
+TypedSql Emitter::cond(const Expr& e, const Scope& scope, bool aggregates)
 {
-    X x = expr(e, scope, aggregates);
+    TypedSql x = expr(e, scope, aggregates);
     if (!x.predicate)
         fail(err::NotCondition,
              QStringLiteral("An expression of non-boolean type specified in a context where a condition is expected, "
@@ -31,9 +31,9 @@ X Emitter::cond(const Expr& e, const Scope& scope, bool aggregates)
     return x;
 }
 
-X Emitter::predicate(const QString& sql, int prec, bool aggregate, int pos)
+TypedSql Emitter::predicate(const QString& sql, int prec, bool aggregate, int pos)
 {
-    X x;
+    TypedSql x;
     x.sql = sql;
     x.prec = prec;
     x.predicate = true;
@@ -43,7 +43,7 @@ X Emitter::predicate(const QString& sql, int prec, bool aggregate, int pos)
     return x;
 }
 
-X Emitter::compare(X a, const QString& op, X b, int pos)
+TypedSql Emitter::compare(TypedSql a, const QString& op, TypedSql b, int pos)
 {
     harmonise(a, b);
     QString right = compareAsText(a, b) ? collated(b) : wrap(b, pCmp + 1);
@@ -51,9 +51,9 @@ X Emitter::compare(X a, const QString& op, X b, int pos)
                      a.aggregate || b.aggregate, pos);
 }
 
-X Emitter::literal(const Expr& e)
+TypedSql Emitter::literal(const Expr& e)
 {
-    X x;
+    TypedSql x;
     x.pos = e.pos;
     switch (e.literal) {
     case LiteralKind::Null:
@@ -110,7 +110,7 @@ X Emitter::literal(const Expr& e)
     return x;
 }
 
-X Emitter::column(const Expr& e, const Scope& scope)
+TypedSql Emitter::column(const Expr& e, const Scope& scope)
 {
     const QString name = e.parts.back();
     const QString qualifier = e.parts.size() >= 2 ? e.parts[e.parts.size() - 2] : QString();
@@ -135,7 +135,7 @@ X Emitter::column(const Expr& e, const Scope& scope)
         if (matches > 1)
             fail(err::AmbiguousColumn, QStringLiteral("Ambiguous column name '%1'.").arg(name), e.pos);
         if (found) {
-            X x;
+            TypedSql x;
             x.sql = quoteIdentifier(found->exposed) + QLatin1Char('.') + quoteIdentifier(foundColumn->name);
             x.type = foundColumn->type;
             x.pos = e.pos;
@@ -154,7 +154,7 @@ X Emitter::column(const Expr& e, const Scope& scope)
     fail(err::InvalidColumn, QStringLiteral("Invalid column name '%1'.").arg(name), e.pos);
 }
 
-X Emitter::expr(const Expr& e, const Scope& scope, bool aggregates)
+TypedSql Emitter::expr(const Expr& e, const Scope& scope, bool aggregates)
 {
     switch (e.kind) {
     case ExprKind::Literal: return literal(e);
@@ -162,7 +162,7 @@ X Emitter::expr(const Expr& e, const Scope& scope, bool aggregates)
         const Value* v = env_.parameter(e.index);
         if (!v)
             fail(err::Syntax, QStringLiteral("No value was given for placeholder %1.").arg(e.index + 1), e.pos);
-        X x;
+        TypedSql x;
         x.sql = QStringLiteral("?%1").arg(e.index + 1);
         x.type = typeOfValue(*v);
         x.pos = e.pos;
@@ -173,10 +173,10 @@ X Emitter::expr(const Expr& e, const Scope& scope, bool aggregates)
     case ExprKind::Column: return column(e, scope);
     case ExprKind::Star: fail(err::Syntax, QStringLiteral("Incorrect syntax near '*'."), e.pos);
     case ExprKind::Unary: {
-        X a = requireValue(expr(*e.args[0], scope, aggregates), e.pos);
+        TypedSql a = requireValue(expr(*e.args[0], scope, aggregates), e.pos);
         if (textual(a.type))
             a = convert(a, SqlType::floating(), false);
-        X x;
+        TypedSql x;
         x.type = a.type.kind == Kind::Bit ? SqlType::integer() : a.type;
         x.aggregate = a.aggregate;
         x.pos = e.pos;
@@ -188,32 +188,32 @@ X Emitter::expr(const Expr& e, const Scope& scope, bool aggregates)
     }
     case ExprKind::Binary: return binary(e, scope, aggregates);
     case ExprKind::Compare: {
-        X a = value(*e.args[0], scope, aggregates);
-        X b = value(*e.args[1], scope, aggregates);
+        TypedSql a = value(*e.args[0], scope, aggregates);
+        TypedSql b = value(*e.args[1], scope, aggregates);
         return compare(a, e.op, b, e.pos);
     }
     case ExprKind::And:
     case ExprKind::Or: {
-        X a = cond(*e.args[0], scope, aggregates);
-        X b = cond(*e.args[1], scope, aggregates);
+        TypedSql a = cond(*e.args[0], scope, aggregates);
+        TypedSql b = cond(*e.args[1], scope, aggregates);
         const int p = e.kind == ExprKind::And ? pAnd : pOr;
         return predicate(wrap(a, p) + (e.kind == ExprKind::And ? QStringLiteral(" AND ") : QStringLiteral(" OR ")) + wrap(b, p + 1), p,
                          a.aggregate || b.aggregate, e.pos);
     }
     case ExprKind::Not: {
-        X a = cond(*e.args[0], scope, aggregates);
+        TypedSql a = cond(*e.args[0], scope, aggregates);
         return predicate(QStringLiteral("NOT ") + wrap(a, pNot), pNot, a.aggregate, e.pos);
     }
     case ExprKind::IsNull: {
-        X a = value(*e.args[0], scope, aggregates);
+        TypedSql a = value(*e.args[0], scope, aggregates);
         return predicate(wrap(a, pEq + 1) + (e.negated ? QStringLiteral(" IS NOT NULL") : QStringLiteral(" IS NULL")), pEq,
                          a.aggregate, e.pos);
     }
     case ExprKind::In: return in(e, scope, aggregates);
     case ExprKind::Between: {
-        X a = value(*e.args[0], scope, aggregates);
-        X lo = value(*e.args[1], scope, aggregates);
-        X hi = value(*e.args[2], scope, aggregates);
+        TypedSql a = value(*e.args[0], scope, aggregates);
+        TypedSql lo = value(*e.args[1], scope, aggregates);
+        TypedSql hi = value(*e.args[2], scope, aggregates);
         harmonise(a, lo);
         harmonise(a, hi);
         harmonise(lo, hi);
@@ -224,8 +224,8 @@ X Emitter::expr(const Expr& e, const Scope& scope, bool aggregates)
                          pEq, a.aggregate || lo.aggregate || hi.aggregate, e.pos);
     }
     case ExprKind::Like: {
-        X a = toText(value(*e.args[0], scope, aggregates));
-        X p = toText(value(*e.args[1], scope, aggregates));
+        TypedSql a = toText(value(*e.args[0], scope, aggregates));
+        TypedSql p = toText(value(*e.args[1], scope, aggregates));
         QString sql = wrap(a, pEq + 1) + (e.negated ? QStringLiteral(" NOT LIKE ") : QStringLiteral(" LIKE ")) + wrap(p, pEq + 1);
         if (e.args.size() > 2)
             sql += QStringLiteral(" ESCAPE ") + wrap(toText(value(*e.args[2], scope, aggregates)), pEq + 1);
@@ -238,7 +238,7 @@ X Emitter::expr(const Expr& e, const Scope& scope, bool aggregates)
     case ExprKind::Subquery: return scalarSubquery(e, scope);
     case ExprKind::Function: return function(e, scope, aggregates);
     case ExprKind::Cast: {
-        X a = value(*e.args[0], scope, aggregates);
+        TypedSql a = value(*e.args[0], scope, aggregates);
         int style = -1;
         if (e.args.size() > 1) {
             const Expr& s = *e.args[1];
@@ -251,7 +251,7 @@ X Emitter::expr(const Expr& e, const Scope& scope, bool aggregates)
                                          "string.").arg(style),
                      s.pos);
         }
-        X r = convert(a, e.castType, false, style);
+        TypedSql r = convert(a, e.castType, false, style);
         r.type = e.castType;
         return r;
     }
@@ -260,19 +260,19 @@ X Emitter::expr(const Expr& e, const Scope& scope, bool aggregates)
     fail(err::Syntax, QStringLiteral("Incorrect syntax near '%1'.").arg(near(e.pos)), e.pos);
 }
 
-X Emitter::toText(X x)
+TypedSql Emitter::toText(TypedSql x)
 {
     if (textual(x.type) || x.type.kind == Kind::Null || x.type.kind == Kind::Variant)
         return x;
     return convert(x, SqlType::text(-1), false);
 }
 
-X Emitter::binary(const Expr& e, const Scope& scope, bool aggregates)
+TypedSql Emitter::binary(const Expr& e, const Scope& scope, bool aggregates)
 {
-    X a = value(*e.args[0], scope, aggregates);
-    X b = value(*e.args[1], scope, aggregates);
+    TypedSql a = value(*e.args[0], scope, aggregates);
+    TypedSql b = value(*e.args[1], scope, aggregates);
     const QString& op = e.op;
-    X r;
+    TypedSql r;
     r.pos = e.pos;
     r.aggregate = a.aggregate || b.aggregate;
     const bool ta = textual(a.type), tb = textual(b.type);
@@ -291,8 +291,8 @@ X Emitter::binary(const Expr& e, const Scope& scope, bool aggregates)
             fail(8117, QStringLiteral("Operand data type datetime is invalid for %1 operator in the embedded server.")
                            .arg(op == QLatin1String("+") ? QStringLiteral("add") : QStringLiteral("subtract")),
                  e.pos);
-        const X& date = a.type.kind == Kind::DateTime ? a : b;
-        X days = a.type.kind == Kind::DateTime ? b : a;
+        const TypedSql& date = a.type.kind == Kind::DateTime ? a : b;
+        TypedSql days = a.type.kind == Kind::DateTime ? b : a;
         if (textual(days.type))
             days = convert(days, SqlType::floating(), false);
         r.sql = QStringLiteral("tsql_dateadd(%1, %2%3, %4)")
@@ -373,9 +373,9 @@ QString Emitter::operatorName(const QString& op)
     return QStringLiteral("'^'");
 }
 
-X Emitter::in(const Expr& e, const Scope& scope, bool aggregates)
+TypedSql Emitter::in(const Expr& e, const Scope& scope, bool aggregates)
 {
-    X a = value(*e.args[0], scope, aggregates);
+    TypedSql a = value(*e.args[0], scope, aggregates);
     const QString notIn = e.negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (");
     if (e.subquery) {
         Translated sub = selectStatement(*e.subquery, &scope, Aliases::Value);
@@ -385,7 +385,7 @@ X Emitter::in(const Expr& e, const Scope& scope, bool aggregates)
                  e.subquery->pos);
         const SqlType st = sub.columns[0].type;
         QString subSql = sub.sql;
-        X probe;
+        TypedSql probe;
         probe.type = st;
         if (textual(a.type) && numericKind(st)) {
             a = convert(a, numberFor(st), false);
@@ -397,14 +397,14 @@ X Emitter::in(const Expr& e, const Scope& scope, bool aggregates)
         const bool text = compareAsText(a, probe);
         return predicate((text ? collated(a) : wrap(a, pEq + 1)) + notIn + subSql + QLatin1Char(')'), pEq, a.aggregate, e.pos);
     }
-    std::vector<X> items;
+    std::vector<TypedSql> items;
     for (size_t i = 1; i < e.args.size(); ++i)
         items.push_back(value(*e.args[i], scope, aggregates));
     // SQL Server compares a IN (x, y) as a = x OR a = y: types meet pairwise.
     bool anyNumber = false;
     bool allInt = true;
     bool anyDate = false;
-    for (const X& x : items) {
+    for (const TypedSql& x : items) {
         if (numericKind(x.type)) {
             anyNumber = true;
             if (x.type.kind != Kind::Int && x.type.kind != Kind::Bit)
@@ -419,7 +419,7 @@ X Emitter::in(const Expr& e, const Scope& scope, bool aggregates)
         a = convert(a, allInt ? SqlType::integer(4) : SqlType::floating(), false);
     QStringList list;
     bool text = false;
-    for (X& x : items) {
+    for (TypedSql& x : items) {
         harmonise(a, x);
         if (compareAsText(a, x))
             text = true;
@@ -429,14 +429,14 @@ X Emitter::in(const Expr& e, const Scope& scope, bool aggregates)
                      a.aggregate, e.pos);
 }
 
-X Emitter::scalarSubquery(const Expr& e, const Scope& scope)
+TypedSql Emitter::scalarSubquery(const Expr& e, const Scope& scope)
 {
     Translated sub = selectStatement(*e.subquery, &scope, Aliases::Value);
     if (sub.columns.size() != 1)
         fail(116, QStringLiteral("Only one expression can be specified in the select list when the subquery is not "
                                  "introduced with EXISTS."),
              e.pos);
-    X x;
+    TypedSql x;
     x.type = sub.columns[0].type;
     x.pos = e.pos;
     if (singleRow(*e.subquery))
@@ -457,17 +457,13 @@ void Emitter::checkGrouped(const Expr& e, const Scope& scope, const QStringList&
     case ExprKind::Exists:
     case ExprKind::Star: return;
     case ExprKind::Function:
-        if (e.parts.size() == 1) {
-            const QString n = e.parts[0].toUpper();
-            if (n == QLatin1String("SUM") || n == QLatin1String("COUNT") || n == QLatin1String("AVG") || n == QLatin1String("MIN")
-                || n == QLatin1String("MAX"))
-                return;
-        }
+        if (e.parts.size() == 1 && isAggregateName(e.parts[0].toUpper()))
+            return;
         break;
     default: break;
     }
     if (!grouped.isEmpty() && !hasAggregateCall(e)) {
-        const X x = expr(e, scope, false);
+        const TypedSql x = expr(e, scope, false);
         if (grouped.contains(x.sql))
             return;
     }
@@ -484,7 +480,7 @@ void Emitter::checkGrouped(const Expr& e, const Scope& scope, const QStringList&
         }
         if (!local)
             return;
-        X x = column(e, scope);
+        TypedSql x = column(e, scope);
         fail(8120, QStringLiteral("Column '%1' is invalid in the %2 because it is not contained in either an aggregate function "
                                   "or the GROUP BY clause.").arg(x.sql.remove(QLatin1Char('"')), clause),
              e.pos);
@@ -496,12 +492,8 @@ void Emitter::checkGrouped(const Expr& e, const Scope& scope, const QStringList&
 
 bool Emitter::hasAggregateCall(const Expr& e)
 {
-    if (e.kind == ExprKind::Function && e.parts.size() == 1) {
-        const QString n = e.parts[0].toUpper();
-        if (n == QLatin1String("SUM") || n == QLatin1String("COUNT") || n == QLatin1String("AVG") || n == QLatin1String("MIN")
-            || n == QLatin1String("MAX"))
-            return true;
-    }
+    if (e.kind == ExprKind::Function && e.parts.size() == 1 && isAggregateName(e.parts[0].toUpper()))
+        return true;
     if (e.kind == ExprKind::Subquery || e.kind == ExprKind::Exists)
         return false;
     for (const auto& a : e.args)
@@ -527,56 +519,56 @@ bool Emitter::singleRow(const Select& s)
     return false;
 }
 
-X Emitter::caseExpr(const Expr& e, const Scope& scope, bool aggregates)
+TypedSql Emitter::caseExpr(const Expr& e, const Scope& scope, bool aggregates)
 {
     size_t i = 0;
-    std::optional<X> operand;
+    std::optional<TypedSql> operand;
     if (e.hasOperand)
         operand = value(*e.args[i++], scope, aggregates);
-    std::vector<X> conditions;
-    std::vector<X> results;
+    std::vector<TypedSql> conditions;
+    std::vector<TypedSql> results;
     const size_t pairsEnd = e.args.size() - (e.hasElse ? 1 : 0);
     bool aggregate = operand && operand->aggregate;
     for (; i + 1 < pairsEnd + 1 && i < pairsEnd; i += 2) {
         if (operand) {
-            X w = value(*e.args[i], scope, aggregates);
+            TypedSql w = value(*e.args[i], scope, aggregates);
             conditions.push_back(compare(*operand, QStringLiteral("="), w, e.args[i]->pos));
         } else {
             conditions.push_back(cond(*e.args[i], scope, aggregates));
         }
         results.push_back(value(*e.args[i + 1], scope, aggregates));
     }
-    std::optional<X> otherwise;
+    std::optional<TypedSql> otherwise;
     if (e.hasElse)
         otherwise = value(*e.args.back(), scope, aggregates);
     SqlType type = SqlType::null();
-    for (const X& r : results)
+    for (const TypedSql& r : results)
         type = higherOf(type, r.type);
     if (otherwise)
         type = higherOf(type, otherwise->type);
     const bool anyText = [&] {
-        for (const X& r : results)
+        for (const TypedSql& r : results)
             if (textual(r.type))
                 return true;
         return otherwise && textual(otherwise->type);
     }();
     QString sql = QStringLiteral("CASE");
     for (size_t k = 0; k < results.size(); ++k) {
-        X r = results[k];
+        TypedSql r = results[k];
         if (anyText && !textual(type) && textual(r.type))
             r = convert(r, type, false);
         aggregate = aggregate || r.aggregate || conditions[k].aggregate;
         sql += QStringLiteral(" WHEN ") + conditions[k].sql + QStringLiteral(" THEN ") + r.sql;
     }
     if (otherwise) {
-        X r = *otherwise;
+        TypedSql r = *otherwise;
         if (anyText && !textual(type) && textual(r.type))
             r = convert(r, type, false);
         aggregate = aggregate || r.aggregate;
         sql += QStringLiteral(" ELSE ") + r.sql;
     }
     sql += QStringLiteral(" END");
-    X x;
+    TypedSql x;
     x.sql = sql;
     x.type = type.kind == Kind::Null ? SqlType::integer() : type;
     x.aggregate = aggregate;

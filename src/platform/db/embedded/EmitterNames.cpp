@@ -52,12 +52,12 @@ QString Emitter::qualified(const TableInfo& info, int pos) const
     return quoteIdentifier(info.schema) + QLatin1Char('.') + quoteIdentifier(info.name);
 }
 
-std::optional<X> Emitter::foldConstant(const X& x, const SqlType& to, int style)
+std::optional<TypedSql> Emitter::foldConstant(const TypedSql& x, const SqlType& to, int style)
 {
     if (!x.constant || x.constant->isNull())
         return std::nullopt;
     const Value& v = *x.constant;
-    X r;
+    TypedSql r;
     r.type = to;
     r.pos = x.pos;
     if (v.type() == Type::Text) {
@@ -114,10 +114,10 @@ std::optional<X> Emitter::foldConstant(const X& x, const SqlType& to, int style)
     return std::nullopt;
 }
 
-X Emitter::convert(const X& x, const SqlType& to, bool assignment, int style)
+TypedSql Emitter::convert(const TypedSql& x, const SqlType& to, bool assignment, int style)
 {
     if (x.type.kind == Kind::Null) {
-        X r = x;
+        TypedSql r = x;
         r.type = to.kind == Kind::Variant ? x.type : to;
         return r;
     }
@@ -140,7 +140,7 @@ X Emitter::convert(const X& x, const SqlType& to, bool assignment, int style)
     default: break;
     }
     const int flags = (assignment ? 1 : 0) | (to.fixed && to.kind == Kind::Text ? 2 : 0) | (to.dateOnly ? 4 : 0);
-    X r;
+    TypedSql r;
     r.sql = QStringLiteral("tsql_cast(%1, %2, %3, %4, %5, %6, %7, %8)")
                 .arg(x.sql)
                 .arg(castCode(to))
@@ -165,7 +165,7 @@ SqlType Emitter::numberFor(const SqlType& t)
     return SqlType::floating();
 }
 
-void Emitter::harmonise(X& a, X& b)
+void Emitter::harmonise(TypedSql& a, TypedSql& b)
 {
     const SqlType ta = a.type, tb = b.type;
     if (textual(ta) && numericKind(tb))
@@ -182,14 +182,14 @@ void Emitter::harmonise(X& a, X& b)
         b = convert(b, SqlType::dateTime(), false);
 }
 
-bool Emitter::compareAsText(const X& a, const X& b)
+bool Emitter::compareAsText(const TypedSql& a, const TypedSql& b)
 {
     const bool ta = textual(a.type) || a.type.kind == Kind::Variant;
     const bool tb = textual(b.type) || b.type.kind == Kind::Variant;
     return (textual(a.type) || textual(b.type)) && ta && tb;
 }
 
-X Emitter::requireValue(X x, int pos) const
+TypedSql Emitter::requireValue(TypedSql x, int pos) const
 {
     if (x.predicate)
         fail(err::Syntax, QStringLiteral("Incorrect syntax near '%1'.").arg(near(pos)), pos);

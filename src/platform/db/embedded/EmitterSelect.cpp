@@ -59,7 +59,7 @@ QString Emitter::tableRef(const TableRef& ref, Scope& scope)
         const QString right = tableRef(*ref.right, scope);
         if (ref.join == TableRef::Join::Cross)
             return left + QStringLiteral(" CROSS JOIN ") + right;
-        X on = cond(*ref.on, scope, false);
+        TypedSql on = cond(*ref.on, scope, false);
         const char* kind = ref.join == TableRef::Join::Left ? " LEFT JOIN " : ref.join == TableRef::Join::Right ? " RIGHT JOIN " : " JOIN ";
         return left + QLatin1String(kind) + right + QStringLiteral(" ON ") + on.sql;
     }
@@ -101,7 +101,7 @@ Emitter::SpecOut Emitter::querySpec(const QuerySpec& q, const Scope* outer, cons
             }
             continue;
         }
-        X x = value(*item.expr, scope, true);
+        TypedSql x = value(*item.expr, scope, true);
         QString name = item.hasAlias ? item.alias : (item.expr->kind == ExprKind::Column ? item.expr->parts.back() : QString());
         QString sql = (collateText && textual(x.type)) ? collated(x) : x.sql;
         const QString alias = forcedAlias(aliases, out.columns.size(), name);
@@ -118,14 +118,14 @@ Emitter::SpecOut Emitter::querySpec(const QuerySpec& q, const Scope* outer, cons
     if (!from.isEmpty())
         sql += QStringLiteral(" FROM ") + from;
     if (q.where) {
-        X w = cond(*q.where, scope, false);
+        TypedSql w = cond(*q.where, scope, false);
         sql += QStringLiteral(" WHERE ") + w.sql;
     }
     QStringList grouped;  // the SQLite text of each GROUP BY expression
     if (!q.groupBy.empty()) {
         QStringList groups;
         for (const auto& g : q.groupBy) {
-            X x = value(*g, scope, false);
+            TypedSql x = value(*g, scope, false);
             if (x.aggregate)
                 fail(144, QStringLiteral("Cannot use an aggregate or a subquery in an expression used for the group by list of a "
                                          "GROUP BY clause."),
@@ -136,7 +136,7 @@ Emitter::SpecOut Emitter::querySpec(const QuerySpec& q, const Scope* outer, cons
         sql += QStringLiteral(" GROUP BY ") + groups.join(QStringLiteral(", "));
     }
     if (q.having) {
-        X h = cond(*q.having, scope, true);
+        TypedSql h = cond(*q.having, scope, true);
         sql += QStringLiteral(" HAVING ") + h.sql;
     }
     // SQLite would return a value of any row of the group; SQL Server refuses.
@@ -158,7 +158,7 @@ Emitter::SpecOut Emitter::querySpec(const QuerySpec& q, const Scope* outer, cons
     if (order && !order->empty())
         sql += orderBy(*order, out.columns, &scope, q.distinct);
     if (q.top) {
-        X t = value(*q.top, Scope(), false);
+        TypedSql t = value(*q.top, Scope(), false);
         if (t.constant && t.constant->type() == Type::Integer && t.constant->toInt64() < 0)
             fail(1060, QStringLiteral("The number of rows provided for a TOP or FETCH clauses row count parameter must be an integer."),
                  q.top->pos);
@@ -197,7 +197,7 @@ QString Emitter::orderBy(const std::vector<OrderItem>& order, const std::vector<
                 fail(104, QStringLiteral("ORDER BY items must appear in the select list if the statement contains a UNION, "
                                          "INTERSECT or EXCEPT operator."),
                      e.pos);
-            X x = value(e, *scope, !distinct);
+            TypedSql x = value(e, *scope, !distinct);
             term = textual(x.type) ? collated(x) : x.sql;
         }
         if (item.descending)
@@ -240,12 +240,12 @@ Translated Emitter::selectStatement(const Select& s, const Scope* outer, Aliases
     return t;
 }
 
-X Emitter::condition(const Expr& e)
+TypedSql Emitter::condition(const Expr& e)
 {
     return cond(e, Scope(), false);
 }
 
-X Emitter::plainValue(const Expr& e)
+TypedSql Emitter::plainValue(const Expr& e)
 {
     return value(e, Scope(), false);
 }

@@ -96,7 +96,7 @@ Translated Translator::select(const Select& select)
 QString Translator::condition(const Expr& condition)
 {
     Emitter e(env_, text_, viewSchema_);
-    X x = e.condition(condition);
+    TypedSql x = e.condition(condition);
     return QStringLiteral("SELECT CASE WHEN %1 THEN 1 ELSE 0 END").arg(x.sql);
 }
 
@@ -192,7 +192,7 @@ QString Translator::insertValues(const Statement& s)
         }
         QStringList values;
         for (size_t i = 0; i < row.size(); ++i) {
-            X x = e.plainValue(*row[i]);
+            TypedSql x = e.plainValue(*row[i]);
             values << e.convert(x, target.table->columns[target.columns[i]].type, true).sql;
         }
         rows << QLatin1Char('(') + values.join(QStringLiteral(", ")) + QLatin1Char(')');
@@ -215,7 +215,7 @@ QString Translator::insertSelect(const Statement& s)
     bool convert = false;
     QStringList items;
     for (size_t i = 0; i < q.columns.size(); ++i) {
-        X x;
+        TypedSql x;
         x.sql = QStringLiteral("\"_q\".\"c%1\"").arg(i + 1);
         x.type = q.columns[i].type;
         const SqlType& to = target.table->columns[target.columns[i]].type;
@@ -234,7 +234,7 @@ QString Translator::insertRows(const InsertTarget& target, const QList<Field>& f
     Emitter e(env_, text_, viewSchema_);
     QStringList values;
     for (qsizetype i = 0; i < fields.size(); ++i) {
-        X x;
+        TypedSql x;
         x.sql = QStringLiteral("?%1").arg(i + 1);
         const Field& f = fields[i];
         switch (f.type) {
@@ -267,7 +267,7 @@ QString Translator::update(const Statement& s)
                 column = &c;
         if (!column)
             e.fail(err::InvalidColumn, QStringLiteral("Invalid column name '%1'.").arg(a.column.back()), a.pos);
-        X v = e.scoped(*a.value, scope);
+        TypedSql v = e.scoped(*a.value, scope);
         sets << quoteIdentifier(column->name) + QStringLiteral(" = ") + e.convert(v, column->type, true).sql;
     }
     QString sql = QStringLiteral("UPDATE %1 AS %2 SET %3").arg(tableName(*t), quoteIdentifier(s.target.object), sets.join(QStringLiteral(", ")));
@@ -358,7 +358,7 @@ QStringList Translator::createTable(const Statement& s, QString* schemaOut)
         if (c.unique)
             def += QStringLiteral(" UNIQUE");
         if (c.defaultValue) {
-            X d = e.plainValue(*c.defaultValue);
+            TypedSql d = e.plainValue(*c.defaultValue);
             d = e.convert(d, c.type, true);
             def += QStringLiteral(" DEFAULT ");
             def += (c.defaultValue->kind == ExprKind::Literal && d.constant) ? d.sql : QLatin1Char('(') + d.sql + QLatin1Char(')');

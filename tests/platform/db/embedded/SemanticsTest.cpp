@@ -265,6 +265,33 @@ TEST_F(Semantics, RuntimeErrorsAreSqlServersAndNameTheStatement)
     EXPECT_EQ(e.sqlState(), u("22012"));
 }
 
+// Built-in functions are found by name in any letter case; a wrong number of arguments
+// is SQL Server's error 174 with its count.
+TEST_F(Semantics, BuiltInFunctionsAndTheirArgumentCounts)
+{
+    check(this, *session_,
+          {"SELECT lEn('ab '), Left('abc', 1), coalesce(NULL, NULL, NULL, 'd'), CharIndex('b', 'abcb', 3), getdate(), "
+           "object_id('Goods') - object_id('Goods'), Str(2.5, 4, 1)",
+           nullptr, "2|a|d|4|2013-09-01 14:05:33.000|0| 2.5"});
+    const ErrorCase cases[] = {
+        {"SELECT Left('abc')", 174, "The left function requires 2 argument(s).", 8},
+        {"SELECT GETDATE(1)", 174, "The getdate function requires 0 argument(s).", 8},
+        {"SELECT x = CHARINDEX('a')", 174, "The charindex function requires 2 to 3 argument(s).", 12},
+        {"SELECT substring('abc', 1, 2, 3)", 174, "The substring function requires 3 argument(s).", 8},
+        {"SELECT COALESCE(1)", 174, "The coalesce function requires 2 or more arguments.", 8},
+        {"SELECT object_id()", 174, "The object_id function requires 1 to 2 argument(s).", 8},
+        {"SELECT sum(1, 2)", 174, "The sum function requires 1 argument(s).", 8},
+        {"SELECT Lenn('a')", 195, "'Lenn' is not a recognized built-in function name.", 8},
+    };
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const db::Error e = errorOf(*session_, u(c.sql));
+        EXPECT_EQ(e.nativeCode(), c.code);
+        EXPECT_EQ(e.message().toStdString(), c.message);
+        EXPECT_EQ(e.position(), c.position);
+    }
+}
+
 TEST_F(Semantics, WritesConvertToTheColumnType)
 {
     session_->executeBatch(u("CREATE TABLE #D (p decimal(18,2), n int, t varchar(3), c char(4), d datetime)"
