@@ -8,7 +8,9 @@
 #include "platform/db/embedded/EmbeddedServer.h"
 #include "platform/os/Clock.h"
 #include "platform/os/CommandLine.h"
+#include "platform/db/Error.h"
 #include "platform/os/Interaction.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/QtInteraction.h"
 #include "security/Credential.h"
@@ -160,6 +162,21 @@ void StartEmbeddedServer(const ServerProcedures& procedures)
     db::embedded::EmbeddedServer::install(std::move(server));
 }
 
+void ShowEscapedError(const std::exception* error)
+{
+    datalib::CSystem* system = datalib::SystemObject();
+    if (const auto* database = dynamic_cast<const db::Error*>(error)) {
+        // A database error that no window caught: the library's own report.
+        datalib::ReportError(*database, datalib::kServerFailure);
+        return;
+    }
+    const QString text = error ? QString::fromLocal8Bit(error->what()) : QStringLiteral("unknown error");
+    if (system)
+        system->Log(QStringLiteral("An error escaped its window: ") + text);
+    platform::MsgBox(QStringLiteral("خطا") + u'\n' + text, platform::mb::Critical | platform::mb::RtlReading,
+                     QStringLiteral("خطا"));
+}
+
 bool PrepareStart(const QString& executablePath)
 {
     // The common-controls initialisation of other platforms has no counterpart here.
@@ -214,7 +231,8 @@ int RunApplication(int argc, char** argv, const StartOptions& options)
     if (!command)
         platform::ServiceSlot<platform::CommandLine>::install(&commandLine);
 
-    QApplication application(argc, argv);
+    platform::ui::Application application(argc, argv);
+    platform::ui::Application::setEscapedErrorHandler(ShowEscapedError);
     QApplication::setApplicationDisplayName(QStringLiteral("سيستم گزارشات"));
     QApplication::setLayoutDirection(Qt::RightToLeft);
     // A command answers on the console: nobody is there to answer a window, so its

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -48,6 +49,11 @@ bool RegisterDataLibrary(const QString& file);
 // Steps of the start routine up to the main window: the system object, the date
 // tables, the working files and the library check. False when start-up must end.
 bool PrepareStart(const QString& executablePath);
+
+// What becomes of an error that escaped every window (the application object's last
+// catch): a database error is the library's report with the connection-failure
+// heading; anything else is written to the library's log and shown under "خطا".
+void ShowEscapedError(const std::exception* error);
 
 // The embedded server's directory: Deployment.ini's [EmbeddedServer] Directory, or
 // "servers" in the user's data directory of the program.

@@ -88,27 +88,33 @@ void CDataView::RunCommand(int command)
         };
         const auto at = g ? std::find(rows.begin(), rows.end(), g->Row()) : rows.end();
         const int current = at == rows.end() ? -1 : int(at - rows.begin());
-        switch (command) {
-        case kCmdNew: AddNew(); break;
-        case kCmdEdit: Edit(); break;
-        case kCmdDelete: Delete(); break;
-        case kCmdSave: Save(); break;
-        case kCmdAbort: Abort(); break;
-        case kCmdFind:
-        case kCmdFilter: ShowFilter(); break;
-        case kCmdPrint: PrintGrid(); break;
-        case kCmdRefresh: Refresh(); break;
-        case kCmdClose:
-            if (picGrid_)
-                picGrid_->window()->close();
-            break;
-        case kCmdBatchSave: BatchSave(); break;
-        case kCmdBatchAbort: BatchAbort(); break;
-        case kCmdFirst: moveTo(0); break;
-        case kCmdPrev: moveTo(std::max(0, current - 1)); break;
-        case kCmdNext: moveTo(current + 1); break;
-        case kCmdLast: moveTo(int(rows.size()) - 1); break;
-        default: break;
+        // A button is one of the library's own entry points: a database that fails here
+        // is reported, and the view stays usable with the rows it had.
+        try {
+            switch (command) {
+            case kCmdNew: AddNew(); break;
+            case kCmdEdit: Edit(); break;
+            case kCmdDelete: Delete(); break;
+            case kCmdSave: Save(); break;
+            case kCmdAbort: Abort(); break;
+            case kCmdFind:
+            case kCmdFilter: ShowFilter(); break;
+            case kCmdPrint: PrintGrid(); break;
+            case kCmdRefresh: Refresh(); break;
+            case kCmdClose:
+                if (picGrid_)
+                    picGrid_->window()->close();
+                break;
+            case kCmdBatchSave: BatchSave(); break;
+            case kCmdBatchAbort: BatchAbort(); break;
+            case kCmdFirst: moveTo(0); break;
+            case kCmdPrev: moveTo(std::max(0, current - 1)); break;
+            case kCmdNext: moveTo(current + 1); break;
+            case kCmdLast: moveTo(int(rows.size()) - 1); break;
+            default: break;
+            }
+        } catch (const db::Error& error) {
+            ReportError(error, kServerFailure);
         }
     }
     ignoreDefault_ = false;

@@ -36,13 +36,14 @@ QString twoDigits(int n)
 CSystem::CSystem() = default;
 CSystem::~CSystem() = default;
 
-void ReportError(const db::Error& error)
+void ReportError(const db::Error& error, const QString& heading)
 {
+    const QString text = heading.isEmpty() ? error.message() : heading + u'\n' + error.message();
     if (CSystem* system = SystemObject()) {
-        system->SetLastError(error.message());
+        system->SetLastError(text);
         system->ShowError();
     } else {
-        platform::log().write(error.message());
+        platform::log().write(text);
     }
 }
 

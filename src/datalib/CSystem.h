@@ -98,8 +98,12 @@ private:
 };
 
 // A database error as the library reports it: kept as the last error and shown, or
-// written to the log when there is no system object.
-void ReportError(const db::Error& error);
+// written to the log when there is no system object. A heading ("خطا در اتصال به
+// سرور") stands on its own line above the server's text.
+void ReportError(const db::Error& error, const QString& heading = QString());
+// The heading of a failure at one of the library's own entry points (its buttons, the
+// loads the window system runs).
+inline const QString kServerFailure = QStringLiteral("خطا در اتصال به سرور");
 
 // The process-wide system object, or nullptr before it is created and after release.
 CSystem* SystemObject();

@@ -15,9 +15,16 @@ CXDataView::~CXDataView()
     }
 }
 
+datalib::CDataView* CXDataView::lib() const
+{
+    if (!dataView_)
+        throw UsedAfterDone("A data view was used after its Done.");
+    return dataView_.get();
+}
+
 void CXDataView::Initialize(datalib::CConnection* aConnection)
 {
-    dataView_->Initialize(aConnection);
+    lib()->Initialize(aConnection);
 }
 
 void CXDataView::Done()
@@ -29,7 +36,7 @@ void CXDataView::Done()
 void CXDataView::SetParent(CXDataView* parent)
 {
     parent_ = parent;
-    dataView_->SetParent(parent ? parent->DataView() : nullptr);
+    lib()->SetParent(parent ? parent->DataView() : nullptr);
 }
 
 void CXDataView::DataView_Terminated()
@@ -50,9 +57,16 @@ CXViewer::~CXViewer()
     }
 }
 
+datalib::CViewer* CXViewer::lib() const
+{
+    if (!viewer_)
+        throw UsedAfterDone("A viewer was used after its Done.");
+    return viewer_.get();
+}
+
 void CXViewer::Initialize(datalib::CConnection* aConnection)
 {
-    viewer_->Initialize(aConnection);
+    lib()->Initialize(aConnection);
 }
 
 void CXViewer::Done()
@@ -64,7 +78,7 @@ void CXViewer::Done()
 void CXViewer::SetParent(CXViewer* parent)
 {
     parent_ = parent;
-    viewer_->SetParent(parent ? parent->Viewer() : nullptr);
+    lib()->SetParent(parent ? parent->Viewer() : nullptr);
 }
 
 void CXViewer::Viewer_Terminated()

@@ -1,6 +1,8 @@
 #include "grids/FormBase.h"
 
+#include "datalib/CSystem.h"
 #include "grids/FormSetup.h"
+#include "platform/db/Error.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -32,14 +34,22 @@ void FormBase::SetKeyPreview(bool on)
         qApp->removeEventFilter(this);
 }
 
-void FormBase::Load()
+bool FormBase::Load()
 {
-    if (loaded_)
-        return;
+    if (loaded_ || loading_)
+        return loaded_;
+    loading_ = true;
+    try {
+        Form_Load();
+    } catch (const db::Error& error) {
+        loading_ = false;
+        datalib::ReportError(error, datalib::kServerFailure);
+        return false;
+    }
+    loading_ = false;
     loaded_ = true;
-    Form_Load();
     if (!setupAtLoad_)
-        return;
+        return true;
     if (tuningFirst_) {
         TheManiFest().ChangeCtlContainer(this, true);
         SetupForm(this);
@@ -47,6 +57,7 @@ void FormBase::Load()
         SetupForm(this);
         TheManiFest().ChangeCtlContainer(this, true);
     }
+    return true;
 }
 
 bool FormBase::Unload()

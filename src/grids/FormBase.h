@@ -15,8 +15,10 @@ public:
     explicit FormBase(QWidget* parent = nullptr);
     ~FormBase() override;
 
-    // Runs Form_Load once (showing a window that is not loaded loads it first).
-    void Load();
+    // Runs Form_Load once (showing a window that is not loaded loads it first). A load
+    // whose database fails is reported and leaves the window not loaded, so that it
+    // can be tried again; false then.
+    bool Load();
     bool IsLoaded() const { return loaded_; }
     // Closes the window; Form_Unload may cancel. True when it unloaded.
     bool Unload();
@@ -48,6 +50,7 @@ protected:
 
 private:
     bool loaded_ = false;
+    bool loading_ = false;
     bool keyPreview_ = false;
     bool tuningFirst_ = false;
     bool setupAtLoad_ = true;

@@ -7,6 +7,7 @@
 #include "platform/db/embedded/EmbeddedServer.h"
 #include "platform/grid/FlexGrid.h"
 #include "support/DemoServers.h"
+#include "support/Printers.h"
 #include "support/griddemo/GridDemoDress.h"
 #include "support/griddemo/GridDemoQuery.h"
 #include "support/griddemo/GridDemoRun.h"

@@ -7,6 +7,7 @@
 #include "datalib/CSystem.h"
 #include "grids/Context.h"
 #include "grids/frmFilter.h"
+#include "platform/db/Connection.h"
 #include "platform/db/Error.h"
 #include "platform/db/embedded/EmbeddedServer.h"
 #include "platform/grid/FlexGrid.h"
@@ -21,6 +22,7 @@
 #include "shell/mdiMain.h"
 #include "support/DemoServers.h"
 #include "support/Doubles.h"
+#include "support/Printers.h"
 #include "support/StartedProgram.h"
 
 #include <QAction>
@@ -249,6 +251,25 @@ TEST_F(LoginTest, ALocationWindowClosedWithoutAChoiceFailsTheLogin)
     attempt(openLogin(), QStringLiteral("42"), QStringLiteral("modir42"));
     EXPECT_FALSE(grids::context().session().LoggedIn);
     EXPECT_FALSE(app::ReportConnection());
+}
+
+// A server that fails during the login: each failed call is reported by the library,
+// the login fails and the program goes on (the login window stays for another try).
+TEST_F(LoginTest, AServerFailingDuringTheLoginIsReported)
+{
+    {
+        db::Connection common;
+        common.Open(QStringLiteral("embedded"), QStringLiteral("Common"), QString(), QString());
+        common.Execute(QStringLiteral("DROP VIEW V_UserSystemLocation"));
+    }
+    frmXLogin* login = openLogin();
+    attempt(login, QStringLiteral("42"), QStringLiteral("modir42"));
+    EXPECT_FALSE(grids::context().session().LoggedIn);
+    EXPECT_EQ(prompts(), (QStringList{QStringLiteral("Invalid object name 'Common.dbo.V_UserSystemLocation'."),
+                                      QStringLiteral("Invalid object name 'Common.dbo.V_UserSystemLocation'."),
+                                      QStringLiteral("اجازه كار با سيستم را نداريد")}));
+    settle();
+    EXPECT_TRUE(window().findChild<frmXLogin*>()) << "the login window is still there";
 }
 
 TEST_F(LoginTest, TheCommandLineLogsInWithoutTheWindow)

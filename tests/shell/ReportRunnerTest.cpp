@@ -6,6 +6,7 @@
 #include "security/Credential.h"
 #include "shell/ReportRunner.h"
 #include "support/Doubles.h"
+#include "support/Printers.h"
 #include "support/StartedProgram.h"
 #include "support/XlsxReader.h"
 #include "support/griddemo/GridDemoRun.h"

@@ -1,5 +1,6 @@
-// Test main: an offscreen application object, so window tests run without a display,
-// and the window fonts of the program.
+// Test main: the program's application object, offscreen, so window tests run without a
+// display, and the window fonts of the program.
+#include "platform/ui/Application.h"
 #include "platform/ui/Fonts.h"
 
 #include <QApplication>
@@ -10,7 +11,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
+    // The program's own application object, so that tests go through its last catch.
+    platform::ui::Application app(argc, argv);
     QApplication::setLayoutDirection(Qt::RightToLeft);
     platform::ui::installFontSubstitutions();
     return RUN_ALL_TESTS();

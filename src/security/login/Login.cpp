@@ -123,7 +123,27 @@ std::vector<std::pair<db::Decimal, QString>> userLocations(datalib::CConnection&
 
 }  // namespace
 
+namespace {
+
+bool loginUser(int systemNo, const QString& userCode, const QString& credentialText, const LoginOptions& options);
+
+}  // namespace
+
 bool LoginUser(int systemNo, const QString& userCode, const QString& credentialText, const LoginOptions& options)
+{
+    // The login runs from a button: a server that fails on the way is reported, and the
+    // login fails instead of ending the program.
+    try {
+        return loginUser(systemNo, userCode, credentialText, options);
+    } catch (const db::Error& error) {
+        datalib::ReportError(error, datalib::kServerFailure);
+        return false;
+    }
+}
+
+namespace {
+
+bool loginUser(int systemNo, const QString& userCode, const QString& credentialText, const LoginOptions& options)
 {
     SessionValues& s = grids::context().session();
     datalib::CSystem* system = datalib::SystemObject();
@@ -199,7 +219,8 @@ bool LoginUser(int systemNo, const QString& userCode, const QString& credentialT
     } else {
         frmUserSystemLocation locations;
         locations.aUserID = QString::number(user);
-        locations.Load();
+        if (!locations.Load())
+            return false;  // its list could not be read (reported)
         if (MainWindowHooks* main = hooks()) {
             main->StopFirstFormTimer();
             main->ShowMainWindow();
@@ -260,5 +281,7 @@ bool LoginUser(int systemNo, const QString& userCode, const QString& credentialT
     report->SetAccessRight(s.CurrentIdentifier == db::Decimal(0, 4) ? 8 : 0);
     return true;
 }
+
+}  // namespace
 
 }  // namespace security::login

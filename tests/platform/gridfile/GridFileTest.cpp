@@ -4,6 +4,7 @@
 #include "platform/grid/GridData.h"
 #include "platform/gridfile/GridPdf.h"
 #include "platform/gridfile/GridWorkbook.h"
+#include "support/Printers.h"
 #include "support/XlsxReader.h"
 
 #include <QDir>
