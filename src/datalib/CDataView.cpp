@@ -6,6 +6,7 @@
 #include "datalib/CFilterCtrl.h"
 #include "datalib/CSystem.h"
 #include "datalib/LibraryInterface.h"
+#include "datalib/OwningForm.h"
 #include "datalib/SarCommand.h"
 
 #include <QBoxLayout>
@@ -242,7 +243,8 @@ QString CDataView::id() const
 {
     if (!settingId_.isEmpty())
         return settingId_;
-    return picGrid_ ? picGrid_->window()->objectName() : QString();
+    QWidget* form = OwningForm(picGrid_);
+    return form ? form->objectName() : QString();
 }
 
 void CDataView::ShowFilter()

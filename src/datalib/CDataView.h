@@ -242,7 +242,8 @@ public:
     void BatchAbort();
 
     // ---- identity and settings
-    // The view's identifier: SettingID when set, else the name of its window.
+    // The view's identifier: SettingID when set, else the name of its window (the
+    // form that holds its grid, also inside the main window's MDI area).
     QString id() const;
     QString SettingID() const { return settingId_; }
     void SetSettingID(const QString& id) { settingId_ = id; }

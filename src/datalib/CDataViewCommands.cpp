@@ -5,6 +5,7 @@
 #include "datalib/CConnection.h"
 #include "datalib/CSystem.h"
 #include "datalib/LibraryInterface.h"
+#include "datalib/OwningForm.h"
 #include "datalib/SarCommand.h"
 #include "platform/db/Error.h"
 
@@ -101,10 +102,7 @@ void CDataView::RunCommand(int command)
             case kCmdFilter: ShowFilter(); break;
             case kCmdPrint: PrintGrid(); break;
             case kCmdRefresh: Refresh(); break;
-            case kCmdClose:
-                if (picGrid_)
-                    picGrid_->window()->close();
-                break;
+            case kCmdClose: CloseForm(OwningForm(picGrid_)); break;
             case kCmdBatchSave: BatchSave(); break;
             case kCmdBatchAbort: BatchAbort(); break;
             case kCmdFirst: moveTo(0); break;

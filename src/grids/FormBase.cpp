@@ -1,6 +1,7 @@
 #include "grids/FormBase.h"
 
 #include "datalib/CSystem.h"
+#include "datalib/OwningForm.h"
 #include "grids/FormSetup.h"
 #include "platform/db/Error.h"
 
@@ -139,7 +140,8 @@ bool FormBase::eventFilter(QObject* watched, QEvent* event)
     if (keyPreview_ && event->type() == QEvent::KeyPress) {
         auto* widget = qobject_cast<QWidget*>(watched);
         auto* key = static_cast<QKeyEvent*>(event);
-        if (widget && widget->window() == this && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+        // OwningForm, not window(): inside the MDI area window() is the main window.
+        if (widget && datalib::OwningForm(widget) == this && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
             key->modifiers() == Qt::NoModifier) {
             focusNextChild();
             return true;

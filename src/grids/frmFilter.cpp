@@ -3,6 +3,7 @@
 #include "datalib/CFilterCtrl.h"
 #include "datalib/CSystem.h"
 #include "grids/Context.h"
+#include "platform/db/Error.h"
 #include "platform/grid/FlexGrid.h"
 #include "security/Session.h"
 
@@ -87,17 +88,44 @@ frmFilter::~frmFilter()
 
 void frmFilter::Form_Load()
 {
+    buildSavedFilters();
+}
+
+void frmFilter::showEvent(QShowEvent* event)
+{
+    const bool loadedBefore = IsLoaded();
+    FormBase::showEvent(event);  // a first load builds the list itself
+    if (!loadedBefore)
+        return;
+    // Loaded hidden at login, before any data view asked for it: the list belongs to
+    // the data view the window is shown for, so it is read whenever it is shown.
+    try {
+        buildSavedFilters();
+    } catch (const db::Error& error) {
+        datalib::ReportError(error, datalib::kServerFailure);
+    }
+}
+
+void frmFilter::buildSavedFilters()
+{
     datalib::CSystem* system = datalib::SystemObject();
     datalib::CConnection* connection = ReportConnection();
     if (!system || !system->FilterCtrl().DataView() || !connection)
         return;
     datalib::CFilterCtrl& ctrl = system->FilterCtrl();
+    if (!dataView_)
+        makeSavedFilters(connection);
+    dataView_->SetSQLWhere(QStringLiteral("tFilterName.UserID = ") + QString::number(system->UserID()) +
+                           QStringLiteral(" AND tFilterName.DataViewID = ") + db::SqlLiteral(ctrl.DataView()->id()));
+    dataView_->Refresh(false, false);
+}
+
+void frmFilter::makeSavedFilters(datalib::CConnection* connection)
+{
     picDetails->hide();
     dataView_ = CreateDataView(connection);
     dataView_->Init(picGrid, picDetails, nullptr, nullptr, 15);
     dataView_->SetTableName(QStringLiteral("tFilterName"));
-    dataView_->SetSQLWhere(QStringLiteral("tFilterName.UserID = ") + QString::number(system->UserID()) +
-                           QStringLiteral(" AND tFilterName.DataViewID = ") + db::SqlLiteral(ctrl.DataView()->id()));
     // The server forms a new filter's key from the identifier given as its default.
     dataView_->SetInsertSPName(QStringLiteral("_tFilterName_Insert"));
     datalib::CFields& fields = dataView_->Fields();
@@ -117,7 +145,6 @@ void frmFilter::Form_Load()
     });
     connect(dataView_.get(), &CXDataView::FillDetailsWithData, this,
             [this](datalib::CFields* clip, bool fetched) { DataView_FillDetailsWithData(clip, fetched); });
-    dataView_->Refresh(false, false);
 }
 
 void frmFilter::Form_Unload(bool& cancel)

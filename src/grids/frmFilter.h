@@ -15,6 +15,7 @@ class QLineEdit;
 class QPushButton;
 
 namespace datalib {
+class CConnection;
 class CFilterCtrl;
 }
 
@@ -46,8 +47,13 @@ protected:
     void Form_Load() override;
     void Form_Unload(bool& cancel) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // The saved filters of the data view the filter controller works for (none
+    // without one), read again each time: the window serves every data view.
+    void buildSavedFilters();
+    void makeSavedFilters(datalib::CConnection* connection);
     void cmdAddFilter_Click();
     void cmdUpdateFilter_Click();
     // "فيلتر" and "لغو فيلتر": the filter command, then the window closes.
