@@ -1,6 +1,7 @@
 #include "calendar/DateModule.h"
 
 #include "platform/jalali/JalaliCore.h"
+#include "platform/jalali/JalaliText.h"
 #include "platform/os/Clock.h"
 
 #include <QDate>
@@ -125,10 +126,11 @@ DateParts readParts(const QString& text)
 
 DateParts readJalali(const QString& text)
 {
-    DateParts parts = readParts(text);
-    if (text.size() == 6)
-        parts.year = jalali::expandTwoDigitYear(parts.year);
-    return parts;
+    // Six or eight Latin digits, read (and the two-digit year expanded) by the one reader.
+    const std::optional<jalali::DigitDate> date = jalali::readDigitDate(text);
+    if (!date)
+        throw DateTextError(text);
+    return DateParts{date->year, date->month, date->day};
 }
 
 DateParts readGregorian(const QString& text)

@@ -4,6 +4,7 @@
 #include "platform/db/Error.h"
 #include "platform/format/NumberFormat.h"
 #include "platform/jalali/JalaliCore.h"
+#include "platform/jalali/JalaliText.h"
 #include "platform/ui/JalaliDateEdit.h"
 
 #include <QComboBox>
@@ -67,23 +68,35 @@ QString likeEscaped(const QString& text)
     return out;
 }
 
-// A Jalali date typed as six (yymmdd) or eight digits, slashes allowed.
+// A Jalali date typed as six (yymmdd) or eight digits, separators allowed: the one
+// reader of Jalali digit texts.
 std::optional<jalali::Date> readJalali(const QString& text)
 {
-    QString digits = text;
-    digits.remove(u'/');
-    bool ok = false;
-    digits.toInt(&ok);
-    if (!ok || (digits.size() != 6 && digits.size() != 8))
+    const auto digits = jalali::readDigitDate(text.trimmed(), jalali::DigitForm{.separators = true});
+    if (!digits || !jalali::isValid(digits->year, digits->month, digits->day))
         return std::nullopt;
-    int year = digits.left(digits.size() - 4).toInt();
-    if (digits.size() == 6)
-        year += year < 50 ? 1400 : 1300;
-    const int month = digits.mid(digits.size() - 4, 2).toInt();
-    const int day = digits.right(2).toInt();
-    if (!jalali::isValid(year, month, day))
+    return jalali::Date{digits->year, digits->month, digits->day};
+}
+
+// The order of a Jalali text cell: yyyymmdd with the year expanded, so that 1399 sorts
+// before 1400 also in six-digit texts; nullopt for a cell that is not such a text.
+std::optional<int> jalaliKey(const QString& cell)
+{
+    const auto digits = jalali::readDigitDate(cell.trimmed(), jalali::DigitForm{.separators = true});
+    if (!digits)
         return std::nullopt;
-    return jalali::Date{year, month, day};
+    return jalali::sortKey(*digits);
+}
+
+// The column as the server compares it: the digits without separators, six-digit
+// texts with their century put back by the two-digit rule, so that the comparison with
+// eight-digit values keeps the order of the dates.
+QString jalaliKeyExpression(const QString& column, int digits)
+{
+    const QString plain = QStringLiteral("REPLACE(%1, '/', '')").arg(column);
+    if (digits == 8)
+        return plain;
+    return QStringLiteral("(CASE WHEN LEFT(%1, 2) < '50' THEN '14' ELSE '13' END + %1)").arg(plain);
 }
 
 QDate gregorianOf(const jalali::Date& date)
@@ -323,22 +336,26 @@ std::optional<FilterCriteria> BuildFilter(const GridData& grid, const std::vecto
                     values.push_back(end);
                 }
             } else {
-                const int digits = jalaliDigitsOf(grid, col);
-                t.ta = jalaliText(*a, digits, false);
-                t.tb = jalaliText(*b, digits, false);
+                // Compared as yyyymmdd keys on both sides: a six-digit "from 990112"
+                // must not drop the dates of 1400 ("000115" < "990112" as texts).
+                const QString key = jalaliKeyExpression(column, jalaliDigitsOf(grid, col));
+                t.a = jalali::sortKey({a->year, a->month, a->day, 4});
+                t.b = jalali::sortKey({b->year, b->month, b->day, 4});
+                const db::Value from = db::Value::text(jalaliText(*a, 8, false));
+                const db::Value to = db::Value::text(jalaliText(*b, 8, false));
                 if (c.op == QLatin1String("ge")) {
-                    where << QStringLiteral("%1 >= ?").arg(column);
-                    values.push_back(db::Value::text(t.ta));
+                    where << QStringLiteral("%1 >= ?").arg(key);
+                    values.push_back(from);
                 } else if (c.op == QLatin1String("le")) {
-                    where << QStringLiteral("%1 <= ?").arg(column);
-                    values.push_back(db::Value::text(t.ta));
+                    where << QStringLiteral("%1 <= ?").arg(key);
+                    values.push_back(from);
                 } else if (two) {
-                    where << QStringLiteral("%1 BETWEEN ? AND ?").arg(column);
-                    values.push_back(db::Value::text(t.ta));
-                    values.push_back(db::Value::text(t.tb));
+                    where << QStringLiteral("%1 BETWEEN ? AND ?").arg(key);
+                    values.push_back(from);
+                    values.push_back(to);
                 } else {
-                    where << QStringLiteral("%1 = ?").arg(column);
-                    values.push_back(db::Value::text(t.ta));
+                    where << QStringLiteral("%1 = ?").arg(key);
+                    values.push_back(from);
                 }
             }
             break;
@@ -405,12 +422,14 @@ std::optional<FilterCriteria> BuildFilter(const GridData& grid, const std::vecto
                 break;
             }
             case FilterKind::JalaliText: {
-                QString cell = g.TextMatrix(row, t.col);
-                cell.remove(u'/');
-                if (t.op == QLatin1String("ge")) pass = cell >= t.ta;
-                else if (t.op == QLatin1String("le")) pass = cell <= t.ta;
-                else if (t.op == QLatin1String("eq")) pass = cell == t.ta;
-                else pass = cell >= t.ta && cell <= t.tb;
+                const std::optional<int> key = jalaliKey(g.TextMatrix(row, t.col));
+                if (!key)
+                    return false;
+                const double v = *key;
+                if (t.op == QLatin1String("ge")) pass = v >= t.a;
+                else if (t.op == QLatin1String("le")) pass = v <= t.a;
+                else if (t.op == QLatin1String("eq")) pass = v == t.a;
+                else pass = v >= t.a && v <= t.b;
                 break;
             }
             case FilterKind::Boolean:

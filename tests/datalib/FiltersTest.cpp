@@ -7,11 +7,14 @@
 #include "grids/frmAlert.h"
 #include "grids/frmFilter.h"
 #include "grids/frmShowHideCols.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Session.h"
 #include "platform/db/embedded/EmbeddedServer.h"
 #include "platform/grid/FlexGrid.h"
 #include "security/Session.h"
 #include "support/DemoServers.h"
 #include "support/Doubles.h"
+#include "support/Printers.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -116,10 +119,14 @@ TEST_F(CriteriaTest, BecomeParametersAndRowTests)
          {db::Value::decimal(db::Decimal(10, 0)), db::Value::decimal(db::Decimal(15, 0))},
          {"شير 100%"}},
         {{{"Amount", "gt", "1,000", ""}}, "[Amount] > ?", {db::Value::decimal(db::Decimal(1000, 0))}, {}},
-        {{{"RegDate", "ge", "1405/01/01", ""}}, "[RegDate] >= ?", {db::Value::text("050101")}, {"شير 100%"}},
+        {{{"RegDate", "ge", "1405/01/01", ""}},
+         "(CASE WHEN LEFT(REPLACE([RegDate], '/', ''), 2) < '50' THEN '14' ELSE '13' END + REPLACE([RegDate], '/', '')) >= ?",
+         {db::Value::text("14050101")},
+         {"شير 100%"}},
         {{{"RegDate", "between", "041201", "050101", }},
-         "[RegDate] BETWEEN ? AND ?",
-         {db::Value::text("041201"), db::Value::text("050101")},
+         "(CASE WHEN LEFT(REPLACE([RegDate], '/', ''), 2) < '50' THEN '14' ELSE '13' END + REPLACE([RegDate], '/', '')) "
+         "BETWEEN ? AND ?",
+         {db::Value::text("14041201"), db::Value::text("14050101")},
          {"ماست"}},
         {{{"Active", "eq", "0", ""}}, "[Active] = ?", {db::Value::bit(false)}, {"ماست"}},
         {{{"Amount", "empty", "", ""}}, "[Amount] IS NULL", {}, {"نان"}},
@@ -136,6 +143,56 @@ TEST_F(CriteriaTest, BecomeParametersAndRowTests)
         EXPECT_EQ(f->values, c.values) << c.where;
         EXPECT_EQ(passing(*f), c.rows) << c.where;
     }
+}
+
+// Six-digit Jalali texts across 1399 → 1400: "990112" is earlier than "000115" although
+// it is the greater text. The rows pass by their dates, in the grid and on the server.
+TEST(JalaliCriteria, KeepTheOrderOfDatesAcrossTheCentury)
+{
+    GridData g;
+    g.SetCols(3);
+    g.SetRows(1);
+    g.SetFixedRows(1);
+    g.SetFixedCols(1);
+    g.SetColKey(1, QStringLiteral("Name"));
+    g.SetColKey(2, QStringLiteral("InvDate"));
+    g.SetTextMatrix(0, 2, QStringLiteral("تاريخ فاكتور"));
+    for (const char* row : {"\tاسفند 98\t981220", "\tفروردين 99\t990112", "\tاسفند 99\t991225",
+                            "\tفروردين 1400\t000115", "\tآذر 1405\t05/09/22"})
+        g.AddItem(QString::fromUtf8(row));
+    auto passing = [&](const std::vector<Criterion>& criteria) {
+        const auto f = datalib::BuildFilter(g, criteria);
+        EXPECT_TRUE(f.has_value());
+        QStringList names;
+        for (int r = 1; r < g.Rows(); ++r)
+            if (f && f->accepts(g, r))
+                names << g.TextMatrix(r, 1);
+        return names;
+    };
+    EXPECT_EQ(passing({{"InvDate", "ge", "1399/12/01", ""}}),
+              (QStringList{QStringLiteral("اسفند 99"), QStringLiteral("فروردين 1400"), QStringLiteral("آذر 1405")}));
+    EXPECT_EQ(passing({{"InvDate", "le", "991230", ""}}),
+              (QStringList{QStringLiteral("اسفند 98"), QStringLiteral("فروردين 99"), QStringLiteral("اسفند 99")}));
+    EXPECT_EQ(passing({{"InvDate", "between", "990101", "14000131"}}),
+              (QStringList{QStringLiteral("فروردين 99"), QStringLiteral("اسفند 99"), QStringLiteral("فروردين 1400")}));
+
+    // The server compares the same way.
+    testing_support::InstallDemoServer(testing_support::GeneratedDemoServers());
+    db::Connection connection;
+    connection.Open(QStringLiteral("embedded"), QStringLiteral("Reporting"), QString(), QString());
+    connection.Execute(QStringLiteral("CREATE TABLE #Inv (Name nvarchar(20), InvDate varchar(8))"));
+    connection.Execute(QString::fromUtf8("INSERT INTO #Inv VALUES (N'اسفند 98', '981220'), (N'فروردين 99', '990112'), "
+                                         "(N'اسفند 99', '991225'), (N'فروردين 1400', '000115'), (N'آذر 1405', '05/09/22')"));
+    const auto f = datalib::BuildFilter(g, {{"InvDate", "ge", "1399/12/01", ""}});
+    ASSERT_TRUE(f.has_value());
+    const std::vector<db::Recordset> sets = connection.session()->executeBound(
+        QStringLiteral("SELECT Name FROM #Inv WHERE ") + f->where + QStringLiteral(" ORDER BY Name"), f->values);
+    ASSERT_EQ(sets.size(), 1u);
+    QStringList names;
+    for (const db::Row& row : sets.front().rows())
+        names << row[0].toString();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("آذر 1405"), QStringLiteral("اسفند 99"), QStringLiteral("فروردين 1400")}));
+    db::setEmbeddedSessionFactory(nullptr);
 }
 
 TEST_F(CriteriaTest, ABadCriterionRefusesTheWholeSet)

@@ -1,5 +1,6 @@
 #include "platform/ui/JalaliDateEdit.h"
 
+#include "platform/jalali/JalaliText.h"
 #include "platform/ui/JalaliCalendarPopup.h"
 
 #include <QAction>
@@ -73,20 +74,6 @@ QString badForm()
     return QStringLiteral("تاريخ نادرست است؛ نمونه: 1405/09/23");
 }
 
-// Digits of one part of a date, or -1 when the part is not 1..maxLength digits.
-int partValue(const QString& part, int maxLength)
-{
-    if (part.isEmpty() || part.size() > maxLength)
-        return -1;
-    int value = 0;
-    for (QChar c : part) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return -1;
-        value = value * 10 + (c.unicode() - '0');
-    }
-    return value;
-}
-
 }  // namespace
 
 JalaliDateField::Reading JalaliDateField::read(const QString& text, bool allowEmpty)
@@ -103,43 +90,17 @@ JalaliDateField::Reading JalaliDateField::read(const QString& text, bool allowEm
         return reading;
     }
 
-    // Latin digits and slashes only, whatever digits or separator were typed.
-    QString plain;
-    for (QChar c : trimmed) {
-        if (c.isDigit())
-            plain += QChar(u'0' + c.digitValue());
-        else if (c == QLatin1Char('/') || c == QLatin1Char('.') || c == QChar(0x066B))
-            plain += QLatin1Char('/');
-        else {
-            reading.error = badForm();
-            return reading;
-        }
-    }
-
-    int year = -1;
-    int month = -1;
-    int day = -1;
-    int yearDigits = 0;
-    if (plain.contains(QLatin1Char('/'))) {
-        const QStringList parts = plain.split(QLatin1Char('/'));
-        if (parts.size() == 3 && (parts[0].size() == 2 || parts[0].size() == 4)) {
-            yearDigits = int(parts[0].size());
-            year = partValue(parts[0], 4);
-            month = partValue(parts[1], 2);
-            day = partValue(parts[2], 2);
-        }
-    } else if (plain.size() == 6 || plain.size() == 8) {
-        yearDigits = plain.size() == 8 ? 4 : 2;
-        year = partValue(plain.left(yearDigits), 4);
-        month = partValue(plain.mid(yearDigits, 2), 2);
-        day = partValue(plain.right(2), 2);
-    }
-    if (year < 0 || month < 0 || day < 0) {
+    // Any digits, "/" "." or the Arabic decimal separator between the parts: the one
+    // reader of Jalali digit texts (which also expands a two-digit year).
+    const std::optional<jalali::DigitDate> digits =
+        jalali::readDigitDate(trimmed, jalali::DigitForm{.separators = true, .nativeDigits = true});
+    if (!digits) {
         reading.error = badForm();
         return reading;
     }
-    if (yearDigits == 2)
-        year = jalali::expandTwoDigitYear(year);
+    const int year = digits->year;
+    const int month = digits->month;
+    const int day = digits->day;
 
     if (month < 1 || month > 12) {
         reading.error = QStringLiteral("ماه بايد از 1 تا 12 باشد");
