@@ -4,6 +4,8 @@
 
 #include <QMap>
 
+#include <algorithm>
+
 #include <stdexcept>
 
 namespace demo {
@@ -35,8 +37,22 @@ const QMap<int, QStringList>& branchTowns()
               QStringLiteral("كرمانشاه"), QStringLiteral("اروميه"), QStringLiteral("زنجان"), QStringLiteral("گرگان"),
               QStringLiteral("بندرعباس"), QStringLiteral("يزد")}},
         {23, {QStringLiteral("تهران"), QStringLiteral("قزوين")}},
+        {kKarvandNo, {QStringLiteral("ساري"), QStringLiteral("بابل"), QStringLiteral("آمل"), QStringLiteral("سمنان"),
+                      QStringLiteral("شاهرود"), QStringLiteral("بجنورد"), QStringLiteral("بيرجند"), QStringLiteral("زاهدان"),
+                      QStringLiteral("لاهيجان"), QStringLiteral("انزلي")}},
     };
     return towns;
+}
+
+// The factory of each product group: liquids at قزوين, powders at ساوه, personal care at
+// اراك; the soap works of تبريز is not planned in this system and makes none of them.
+int factoryOfGroup(const QString& groupCode)
+{
+    static const QMap<QString, int> factories = {
+        {QStringLiteral("5002"), 2}, {QStringLiteral("5003"), 3}, {QStringLiteral("5004"), 3},
+        {QStringLiteral("5005"), 3}, {QStringLiteral("5009"), 3},
+    };
+    return factories.value(groupCode, 1);
 }
 
 QString companyShortName(int companyNo)
@@ -46,6 +62,8 @@ QString companyShortName(int companyNo)
         return QStringLiteral("ميرتاش پخش");
     case 32:
         return QStringLiteral("پخش نوسار");
+    case kKarvandNo:
+        return QStringLiteral("كاروند پخش");
     default:
         return QStringLiteral("وسلان");
     }
@@ -73,13 +91,13 @@ Sizes sizesFor(Scale scale)
 {
     switch (scale) {
     case Scale::Small:
-        return {3, 2, 6, 3};
+        return {3, 2, 6, 0, 2};
     case Scale::Default:
-        return {10, 5, 150, 12};
+        return {10, 5, 52, 1500, 4};
     case Scale::Large:
-        return {10, 20, 5000, 24};
+        return {10, 20, 525, 15000, 12};
     }
-    return {10, 5, 150, 12};
+    return {10, 5, 52, 1500, 4};
 }
 
 const std::vector<Unit>& units()
@@ -131,8 +149,8 @@ bool Catalogue::carries(int companyNo, const Product& product) const
         return companyNo == 31;
     if (product.kind != KindOfGoods::Product)
         return false;
-    if (companyNo == 23)
-        return true;  // the maker lists everything it makes
+    if (companyNo == 23 || companyNo == kKarvandNo)
+        return true;  // the maker lists everything it makes; كاروند buys from both distributors
     const Brand* b = brand(product.brandSn);
     return b && b->distributorCompanyNo == companyNo;
 }
@@ -151,22 +169,43 @@ Catalogue buildCatalogue(Scale scale)
         {15, QStringLiteral("ساينا"), 31},
     };
 
-    // Finished products: the product lines, one group per line.
+    // Finished products: the product lines, one group per line, then (above the small
+    // scale) variants of each line up to the catalogue's size.
     QMap<QString, int> groupSnByCode;
     QMap<QString, int> countInGroup;
-    int groupIndex = -1;
+    QMap<QString, int> groupIndexByCode;
     for (const auto& line : v.productLines) {
         if (!groupSnByCode.contains(line.groupCode)) {
             const int sn = static_cast<int>(c.groups.size()) + 1;
             groupSnByCode[line.groupCode] = sn;
+            groupIndexByCode[line.groupCode] = static_cast<int>(groupIndexByCode.size());
             c.groups.push_back({sn, line.groupCode, line.group, KindOfGoods::Product});
-            ++groupIndex;
         }
+    }
+    const int lineCount = static_cast<int>(v.productLines.size());
+    const int extra = std::max(0, sizes.finishedProducts - lineCount);
+    std::vector<int> variantsOfLine(static_cast<std::size_t>(lineCount));
+    QMap<QString, int> productsInGroup;
+    for (int i = 0; i < lineCount; ++i) {
+        variantsOfLine[static_cast<std::size_t>(i)] =
+            static_cast<int>(static_cast<qint64>(extra) * (i + 1) / lineCount - static_cast<qint64>(extra) * i / lineCount);
+        productsInGroup[v.productLines[static_cast<std::size_t>(i)].groupCode] += 1 + variantsOfLine[static_cast<std::size_t>(i)];
+    }
+    int widest = 0;
+    for (const int n : productsInGroup)
+        widest = std::max(widest, n);
+    c.codeWidth = std::max(3, static_cast<int>(QString::number(widest).size()));
+    qint64 unit = 1;
+    for (int i = 0; i < c.codeWidth; ++i)
+        unit *= 10;
+    const auto addFinished = [&](int lineIndex, int variant, const QString& name) {
+        const ProductLine& line = v.productLines[static_cast<std::size_t>(lineIndex)];
         const int n = ++countInGroup[line.groupCode];
+        const int groupIndex = groupIndexByCode[line.groupCode];
         Product p;
         p.sn = static_cast<qint64>(c.products.size()) + 1;
-        p.code = line.groupCode.toInt() * 1000 + n;
-        p.name = line.product + QLatin1Char(' ') + line.pack;
+        p.code = static_cast<int>(line.groupCode.toInt() * unit + n);
+        p.name = name;
         p.groupSn = groupSnByCode[line.groupCode];
         p.groupCode = line.groupCode;
         p.groupName = line.group;
@@ -176,8 +215,33 @@ Catalogue buildCatalogue(Scale scale)
         p.forooshCode = QString::number(70000 + static_cast<int>(p.sn));
         p.perCarton = line.perCarton;
         p.pack = line.pack;
-        p.cartonWeight = QString::number(packKilograms(line.pack) * line.perCarton, 'f', 3);
+        p.cartonGrams = static_cast<qint64>(packKilograms(line.pack) * 1000.0 * line.perCarton + 0.5);
+        p.cartonWeight = QString::number(static_cast<double>(p.cartonGrams) / 1000.0, 'f', 3);
+        p.factorySn = factoryOfGroup(line.groupCode);
+        p.line = lineIndex;
+        p.variant = variant;
         c.products.push_back(p);
+    };
+    for (int i = 0; i < lineCount; ++i) {
+        const ProductLine& line = v.productLines[static_cast<std::size_t>(i)];
+        addFinished(i, 0, line.product + QLatin1Char(' ') + line.pack);
+    }
+    const int features = static_cast<int>(v.variantFeatures.size());
+    const int editions = static_cast<int>(v.variantEditions.size());
+    for (int i = 0; i < lineCount; ++i) {
+        const ProductLine& line = v.productLines[static_cast<std::size_t>(i)];
+        for (int j = 0; j < variantsOfLine[static_cast<std::size_t>(i)]; ++j) {
+            // Every pair of feature and edition once per line; a series number after that.
+            const int feature = (j % features + i * 5) % features;
+            const int edition = (j / features) % editions;
+            const int series = j / (features * editions);
+            QString name = line.product + QLatin1Char(' ') + line.pack + QStringLiteral(" - ")
+                           + v.variantFeatures[static_cast<std::size_t>(feature)] + QStringLiteral(" - ")
+                           + v.variantEditions[static_cast<std::size_t>(edition)];
+            if (series > 0)
+                name += QStringLiteral(" - سري %1").arg(series + 1);
+            addFinished(i, j + 1, name);
+        }
     }
 
     // Raw materials and packaging: groups numbered from 1001 and 2001.
@@ -243,7 +307,7 @@ Catalogue buildCatalogue(Scale scale)
         fail(QStringLiteral("town %1 is not in the list").arg(name));
     };
 
-    for (const int companyNo : {31, 32, 23}) {
+    for (const int companyNo : {31, 32, 23, kKarvandNo}) {
         const QStringList& towns = branchTowns()[companyNo];
         const int count = companyNo == 23 ? static_cast<int>(towns.size())
                                           : std::min(sizes.branchesPerDistributor, static_cast<int>(towns.size()));
@@ -289,7 +353,7 @@ Catalogue buildCatalogue(Scale scale)
             (centralName.isEmpty() ? centralName : branchName) = w.name;
     }
     for (const auto& b : c.branches) {
-        if (b.companyNo == 23)
+        if (b.companyNo == 23 || b.companyNo == kKarvandNo)
             continue;
         const QString town = c.city(b.cityId).name;
         const QString name = b.center ? centralName + QLatin1Char(' ') + companyShortName(b.companyNo)

@@ -48,6 +48,10 @@ struct Product {
     int perCarton;
     QString pack;
     QString cartonWeight;  // kg per carton, decimal(18,3)
+    qint64 cartonGrams = 0;  // the same in grams, for sums
+    int factorySn = 0;       // the factory that makes a finished product
+    int line = -1;           // its product line (index into the list)
+    int variant = 0;         // 0 for the line's own product, else the variant's number
 };
 
 struct Province {
@@ -93,7 +97,8 @@ struct Sizes {
     int branchesPerDistributor;
     int sellersPerBranch;
     int customersPerBranch;
-    int planMonths;
+    int finishedProducts;  // size of the finished catalogue; 0 = the product lines alone
+    int staffPerBranch;    // personnel besides the sellers
 };
 
 Sizes sizesFor(Scale scale);
@@ -115,7 +120,14 @@ struct Catalogue {
     int productWarehouseOf(int factorySn) const;
     // Whether a company's database lists a product.
     bool carries(int companyNo, const Product& product) const;
+    // Digits of the serial in a product code: codes are the group's code followed by
+    // the serial, wide enough that no group's serials run into the next group's codes.
+    int codeWidth = 3;
 };
+
+// The company that buys from the two distributors and sells in its own towns; it
+// keeps no stock in the group's warehouses.
+inline constexpr int kKarvandNo = 33;
 
 Catalogue buildCatalogue(Scale scale);
 

@@ -1,6 +1,7 @@
 #pragma once
 // One writer per database of the demo server.
 
+#include "Business.h"
 #include "Catalogue.h"
 #include "DemoModel.h"
 #include "Generator.h"
@@ -9,6 +10,8 @@
 
 namespace demo {
 
+class SqliteFile;
+
 struct BuildContext {
     QDir directory;  // where the files go (the temporary directory of the run)
     std::uint64_t seed = 1;
@@ -16,17 +19,21 @@ struct BuildContext {
     QDate today;
     Sizes sizes{};
     Catalogue catalogue;
+    const Business* business = nullptr;
 
     QString pathOf(const QString& database) const { return directory.filePath(database + QStringLiteral(".sqlite")); }
 };
 
-void writeSecurity(const BuildContext& context);
-void writeCommon(const BuildContext& context);
-void writeReporting(const BuildContext& context);
-void writeAnbar(const BuildContext& context);
-void writeProductPlanning(const BuildContext& context);
-void writeBaseBranches(const BuildContext& context);
-void writeCompany(const BuildContext& context, const CompanyDatabase& company);
+// Each returns the rows it wrote.
+qint64 writeSecurity(const BuildContext& context);
+qint64 writeCommon(const BuildContext& context);
+void writeReporting(const BuildContext& context, SqliteFile& file);
+// The master data of the databases the simulation then fills: they are written into
+// files that stay open for its facts.
+void writeAnbar(const BuildContext& context, SqliteFile& file);
+void writeProductPlanning(const BuildContext& context, SqliteFile& file);
+qint64 writeBaseBranches(const BuildContext& context);
+void writeCompany(const BuildContext& context, const CompanyModel& company, SqliteFile& file);
 
 // The stored form of a demo user's password: Argon2id of the credential text with the
 // password component's parameters. The salt comes from the seed and the user code, so

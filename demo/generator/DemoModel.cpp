@@ -8,6 +8,7 @@ const std::vector<Company>& companies()
         {23, QStringLiteral("شركت توليدي و شيميايي وسلان")},
         {31, QStringLiteral("ميرتاش پخش")},
         {32, QStringLiteral("پخش نوسار")},
+        {33, QStringLiteral("كاروند پخش")},
     };
     return list;
 }
@@ -35,6 +36,9 @@ const std::vector<CompanyDatabase>& companyDatabases()
         // The company whose product groups the reports read from Base_Branches.
         {QStringLiteral("2.1010"), QStringLiteral("پخش نوسار"), QStringLiteral("NosarPakhsh"), 32},
         {QStringLiteral("3.1010"), QStringLiteral("وسلان"), QStringLiteral("Veslan"), 23},
+        // Bought from the two distributors; the sellers' report opens it by name, so
+        // the company selector does not list it.
+        {QString(), QStringLiteral("كاروند پخش"), QStringLiteral("KarvandPakhsh"), 33},
     };
     return list;
 }

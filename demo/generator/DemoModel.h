@@ -30,7 +30,7 @@ struct Location {
 
 // A company database the reports read directly, and who may open it.
 struct CompanyDatabase {
-    QString accessId;  // CompanyAccessID, decimal(18,4)
+    QString accessId;  // CompanyAccessID, decimal(18,4); empty when the company selector does not offer it
     QString description;
     QString database;
     int companyNo;

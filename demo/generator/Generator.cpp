@@ -1,6 +1,11 @@
 #include "Generator.h"
 
 #include "Databases.h"
+#include "FactSchema.h"
+#include "Simulation.h"
+#include "SqliteFile.h"
+
+#include <sqlite3.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -31,6 +36,62 @@ void checkReplaceable(const QFileInfo& target)
     }
 }
 
+// The rows a user wrote into the old servers (saved filters, the activity log) go into
+// the new reporting database, so that making the servers again loses none of them. The
+// log keeps only the rows the generation did not write again under the same key.
+void keepUserRows(const QString& oldDirectory, const QString& newReporting)
+{
+    const QString old = QDir(oldDirectory).filePath(QStringLiteral("Reporting.sqlite"));
+    if (!QFileInfo::exists(old))
+        return;
+    sqlite3* db = nullptr;
+    const auto close = [&] { sqlite3_close(db); };
+    if (sqlite3_open_v2(newReporting.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        close();
+        fail(QStringLiteral("cannot open %1 to keep the old saved filters and activity log").arg(newReporting));
+    }
+    try {
+        prepareConnection(db);
+    } catch (const std::exception& e) {
+        close();
+        fail(QString::fromUtf8(e.what()));
+    }
+    const QByteArray sql =
+        "ATTACH DATABASE ?1 AS old;"
+        "BEGIN;"
+        "INSERT INTO tFilterName (FilterNameSN, Name, UserID, DataViewID, FilterClip) "
+        "  SELECT FilterNameSN, Name, UserID, DataViewID, FilterClip FROM old.tFilterName "
+        "  WHERE FilterNameSN NOT IN (SELECT FilterNameSN FROM main.tFilterName);"
+        "INSERT INTO Logs (LogSN, UserID, UserName, HostName, ComputerName, DateTime, TableName, PrimaryKey, Status, "
+        "  Field1Name, Field1Value, Field2Name, Field2Value, CompanyAppID, CompanyID, Identifier) "
+        "  SELECT LogSN, UserID, UserName, HostName, ComputerName, DateTime, TableName, PrimaryKey, Status, Field1Name, "
+        "  Field1Value, Field2Name, Field2Value, CompanyAppID, CompanyID, Identifier FROM old.Logs "
+        "  WHERE LogSN NOT IN (SELECT LogSN FROM main.Logs);"
+        "COMMIT;"
+        "DETACH DATABASE old;";
+    // ATTACH takes its file name as a bound value; the rest runs as one script.
+    sqlite3_stmt* attach = nullptr;
+    const char* rest = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql.constData(), -1, &attach, &rest);
+    if (rc == SQLITE_OK) {
+        const QByteArray path = old.toUtf8();
+        sqlite3_bind_text(attach, 1, path.constData(), -1, SQLITE_TRANSIENT);
+        rc = sqlite3_step(attach) == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
+        sqlite3_finalize(attach);
+    }
+    char* error = nullptr;
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, rest, nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        const QString message = error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_free(error);
+        close();
+        fail(QStringLiteral("cannot keep the saved filters and activity log of %1: %2; move it aside to start afresh")
+                 .arg(oldDirectory, message));
+    }
+    close();
+}
+
 }  // namespace
 
 bool parseScale(const QString& text, Scale& scale)
@@ -48,10 +109,11 @@ bool parseScale(const QString& text, Scale& scale)
 
 QStringList databaseNames()
 {
-    QStringList names = {QStringLiteral("VeslanSecurity"), QStringLiteral("Common"),          QStringLiteral("Reporting"),
-                         QStringLiteral("Anbar"),          QStringLiteral("ProductPlanning"), QStringLiteral("Base_Branches")};
+    QStringList names = {QStringLiteral("VeslanSecurity"), QStringLiteral("Common"),          QStringLiteral("Base_Branches"),
+                         QStringLiteral("Reporting"),      QStringLiteral("Anbar"),           QStringLiteral("ProductPlanning")};
     for (const auto& c : companyDatabases())
         names << c.database;
+    names << QStringLiteral("Alerts");
     return names;
 }
 
@@ -92,27 +154,76 @@ QStringList generate(const GeneratorOptions& options)
         context.today = options.today;
         context.sizes = sizesFor(options.scale);
         context.catalogue = buildCatalogue(options.scale);
+        const std::unique_ptr<Business> business = buildBusiness(context);
+        context.business = business.get();
 
+        long long rows = 0;
         const auto done = [&](const QString& name) {
             written << name;
             if (options.progress)
                 options.progress(name);
         };
-        writeSecurity(context);
+        const auto finish = [&](SqliteFile& file, const QString& name) {
+            rows += file.rows();
+            file.finish();
+            done(name);
+        };
+        rows += writeSecurity(context);
         done(QStringLiteral("VeslanSecurity"));
-        writeCommon(context);
+        rows += writeCommon(context);
         done(QStringLiteral("Common"));
-        writeReporting(context);
-        done(QStringLiteral("Reporting"));
-        writeAnbar(context);
-        done(QStringLiteral("Anbar"));
-        writeProductPlanning(context);
-        done(QStringLiteral("ProductPlanning"));
-        writeBaseBranches(context);
+        rows += writeBaseBranches(context);
         done(QStringLiteral("Base_Branches"));
-        for (const auto& company : companyDatabases()) {
-            writeCompany(context, company);
-            done(company.database);
+
+        // The databases the business's facts go into stay open while it is simulated.
+        SqliteFile reporting(context.pathOf(QStringLiteral("Reporting")));
+        writeReporting(context, reporting);
+        createReportingFacts(reporting);
+        SqliteFile anbar(context.pathOf(QStringLiteral("Anbar")));
+        writeAnbar(context, anbar);
+        createAnbarFacts(anbar);
+        SqliteFile planning(context.pathOf(QStringLiteral("ProductPlanning")));
+        writeProductPlanning(context, planning);
+        createPlanningFacts(planning);
+        std::vector<std::unique_ptr<SqliteFile>> companyFiles;
+        FactFiles files;
+        files.anbar = &anbar;
+        files.planning = &planning;
+        files.reporting = &reporting;
+        for (const CompanyModel& company : business->companies) {
+            companyFiles.push_back(std::make_unique<SqliteFile>(context.pathOf(company.database)));
+            writeCompany(context, company, *companyFiles.back());
+            createCompanyFacts(*companyFiles.back(), company.optionalTables);
+            files.companies.push_back(companyFiles.back().get());
+        }
+        SqliteFile alerts(context.pathOf(QStringLiteral("Alerts")));
+        createAlertsDatabase(alerts);
+        files.alerts = &alerts;
+
+        long long salesLines = 0;
+        simulate(context, *business, files,
+                 [&](const SimulationProgress& p) {
+                     salesLines = p.salesLines;
+                     if (options.monthProgress)
+                         options.monthProgress(p.month, p.monthsDone, p.months, p.salesLines);
+                 });
+
+        indexAnbarFacts(anbar);
+        indexPlanningFacts(planning);
+        for (auto& file : companyFiles)
+            indexCompanyFacts(*file);
+        indexAlerts(alerts);
+        finish(reporting, QStringLiteral("Reporting"));
+        finish(anbar, QStringLiteral("Anbar"));
+        finish(planning, QStringLiteral("ProductPlanning"));
+        for (std::size_t i = 0; i < companyFiles.size(); ++i)
+            finish(*companyFiles[i], business->companies[i].database);
+        finish(alerts, QStringLiteral("Alerts"));
+        if (replacing)
+            keepUserRows(target.filePath(), context.pathOf(QStringLiteral("Reporting")));
+        if (options.statistics) {
+            options.statistics->rows = rows;
+            options.statistics->salesLines = salesLines;
         }
     } catch (const GeneratorError&) {
         throw;

@@ -10,6 +10,8 @@
 
 #include <QMap>
 
+#include <climits>
+
 #include <stdexcept>
 
 namespace demo {
@@ -38,14 +40,6 @@ QString companyName(int companyNo)
         if (c.companyNo == companyNo)
             return c.name;
     throw std::runtime_error("unknown company " + std::to_string(companyNo));
-}
-
-// Sales areas of a branch's sellers.
-const QStringList& areas()
-{
-    static const QStringList list = {QStringLiteral("شمال"), QStringLiteral("جنوب"), QStringLiteral("شرق"),
-                                     QStringLiteral("غرب"), QStringLiteral("مركز")};
-    return list;
 }
 
 // The tables of places, product groups, customer groups and channels that the
@@ -91,11 +85,11 @@ void writeSharedLists(SqliteFile& file, const Catalogue& c)
 
 }  // namespace
 
-void writeAnbar(const BuildContext& context)
+void writeAnbar(const BuildContext& context, SqliteFile& file)
 {
     const Catalogue& c = context.catalogue;
+    const Business& business = *context.business;
     Random random(context.seed, QStringLiteral("Anbar"));
-    SqliteFile file(context.pathOf(QStringLiteral("Anbar")));
     file.schema(QStringLiteral(
         "CREATE TABLE aVahedeSanjesh (VahedeSanjeshSN int NOT NULL PRIMARY KEY, VahedeSanjeshCode varchar(10) NOT NULL, "
         "  Dsc nvarchar(50) NOT NULL);"
@@ -144,11 +138,16 @@ void writeAnbar(const BuildContext& context)
                        "DateEjad"});
         for (const auto& p : c.products) {
             const bool made = p.kind == KindOfGoods::Product;
-            const QString created = sixDigits(toJalali(context.today.addDays(-random.between(400, 3000))));
+            QString created = sixDigits(toJalali(context.today.addDays(-random.between(400, 3000))));
+            // A product launched inside the data was made that day.
+            const ProductPlan& plan = business.products[static_cast<std::size_t>(p.sn - 1)];
+            if (plan.firstMonth > 0)
+                created = QString::fromLatin1(business.calendar.day(plan.firstDay).six.data());
+            const bool withdrawn = plan.lastMonth != INT_MAX;
             w.row({integer(p.sn), integer(p.code), text(p.name), integer(p.unitSn), integer(p.groupSn),
                    integer(static_cast<int>(p.kind)), p.brandSn ? integer(p.brandSn) : null(), integer(made ? 2 : 1),
                    made ? text(QStringLiteral("كارتن %1 عددي").arg(p.perCarton)) : null(),
-                   integer(p.kind == KindOfGoods::RawMaterial && random.chance(30) ? 2 : 1), bit(true),
+                   integer(p.kind == KindOfGoods::RawMaterial && random.chance(30) ? 2 : 1), bit(!withdrawn),
                    p.forooshCode.isEmpty() ? null() : text(p.forooshCode), p.perCarton ? integer(p.perCarton) : null(),
                    p.cartonWeight.isEmpty() ? null() : decimal(p.cartonWeight), text(created)});
         }
@@ -177,14 +176,11 @@ void writeAnbar(const BuildContext& context)
                 w.row({integer(++sn), integer(a.sn), integer(105), bit(true)});
         }
     }
-    file.finish();
 }
 
-void writeProductPlanning(const BuildContext& context)
+void writeProductPlanning(const BuildContext& context, SqliteFile& file)
 {
     const Catalogue& c = context.catalogue;
-    Random random(context.seed, QStringLiteral("ProductPlanning"));
-    SqliteFile file(context.pathOf(QStringLiteral("ProductPlanning")));
     file.schema(QStringLiteral(
         "CREATE TABLE pFactory (FactorySN int NOT NULL PRIMARY KEY, Name nvarchar(100) NOT NULL, "
         "  Identifier decimal(18,4) NULL, FactoryCode varchar(10) NOT NULL, Address nvarchar(200) NULL, "
@@ -198,48 +194,16 @@ void writeProductPlanning(const BuildContext& context)
         TableWriter w(file, QStringLiteral("pFactory"),
                       {"FactorySN", "Name", "Identifier", "FactoryCode", "Address", "Description", "AnbarSN"});
         for (const auto& f : c.factories) {
-            const int anbar = c.productWarehouseOf(f.sn);
+            const int anbar = f.planned ? c.productWarehouseOf(f.sn) : 0;
             w.row({integer(f.sn), text(f.name), decimal(f.identifier), text(f.code), text(QStringLiteral("شهرك صنعتي ") + f.town),
                    text(f.planned ? QStringLiteral("توليد محصولات شوينده و بهداشتي")
                                   : QStringLiteral("بدون برنامه ريزي توليد در اين سيستم")),
                    anbar ? integer(anbar) : null()});
         }
     }
-    {
-        static const QStringList monthNames = {
-            QStringLiteral("فروردين"), QStringLiteral("ارديبهشت"), QStringLiteral("خرداد"), QStringLiteral("تير"),
-            QStringLiteral("مرداد"),   QStringLiteral("شهريور"),   QStringLiteral("مهر"),   QStringLiteral("آبان"),
-            QStringLiteral("آذر"),     QStringLiteral("دي"),       QStringLiteral("بهمن"),  QStringLiteral("اسفند")};
-        TableWriter w(file, QStringLiteral("pTolidTitle"),
-                      {"TolidTitleID", "FactorySN", "Shomare", "Version", "fDate", "tDate", "Description", "Status"});
-        int id = 0;
-        for (const auto& f : c.factories) {
-            if (!f.planned)
-                continue;
-            int number = 0;
-            // The plans of the last months, this month's, and next month's draft.
-            for (int offset = -(context.sizes.planMonths - 1); offset <= 1; ++offset) {
-                const QDate first = addJalaliMonths(context.today, offset);
-                const QDate last = addJalaliMonths(context.today, offset + 1).addDays(-1);
-                const jalali::Date j = toJalali(first);
-                const QString description = QStringLiteral("برنامه توليد %1 %2").arg(monthNames[j.month - 1]).arg(j.year);
-                ++number;
-                const bool draft = offset == 1;
-                // Some past plans were revised: the first version stays, superseded.
-                const bool revised = offset < 0 && random.chance(25);
-                if (revised)
-                    w.row({integer(++id), integer(f.sn), integer(number), integer(1), text(sixDigits(j)),
-                           text(sixDigits(toJalali(last))), text(description), integer(0)});
-                w.row({integer(++id), integer(f.sn), integer(number), integer(revised ? 2 : 1), text(sixDigits(j)),
-                       text(sixDigits(toJalali(last))), text(draft ? description + QStringLiteral(" (پيش نويس)") : description),
-                       integer(draft ? 0 : 1)});
-            }
-        }
-    }
-    file.finish();
 }
 
-void writeBaseBranches(const BuildContext& context)
+qint64 writeBaseBranches(const BuildContext& context)
 {
     const Catalogue& c = context.catalogue;
     SqliteFile file(context.pathOf(QStringLiteral("Base_Branches")));
@@ -260,14 +224,12 @@ void writeBaseBranches(const BuildContext& context)
             w.row({integer(b.id), integer(b.companyNo), text(b.name), integer(b.cityId), bit(b.center)});
     }
     file.finish();
+    return file.rows();
 }
 
-void writeCompany(const BuildContext& context, const CompanyDatabase& company)
+void writeCompany(const BuildContext& context, const CompanyModel& company, SqliteFile& file)
 {
     const Catalogue& c = context.catalogue;
-    const Vocabulary& v = Vocabulary::instance();
-    Random random(context.seed, company.database);
-    SqliteFile file(context.pathOf(company.database));
     writeSharedLists(file, c);
     file.schema(QStringLiteral(
         "CREATE TABLE CompanyBranch (BranchID int NOT NULL PRIMARY KEY, BranchName nvarchar(100) NOT NULL, "
@@ -283,94 +245,50 @@ void writeCompany(const BuildContext& context, const CompanyDatabase& company)
         "CREATE TABLE Products (ProductID int NOT NULL PRIMARY KEY, ProductCode int NOT NULL UNIQUE, "
         "  ProductName nvarchar(200) NOT NULL, PtypeId int NOT NULL, BrandName nvarchar(100) NULL, PerCarton int NULL, "
         "  SupplierId int NULL, Vazn decimal(18,3) NULL);"));
-
-    std::vector<const Branch*> branches;
-    for (const auto& b : c.branches)
-        if (b.companyNo == company.companyNo)
-            branches.push_back(&b);
     {
         TableWriter w(file, QStringLiteral("CompanyBranch"), {"BranchID", "BranchName", "CityID", "IsCenter", "AnbarSN"});
-        for (const Branch* b : branches) {
-            int anbar = 0;
-            for (const auto& a : c.warehouses)
-                if (a.branchId == b->id)
-                    anbar = a.sn;
+        for (std::size_t i = 0; i < company.branches.size(); ++i) {
+            const Branch* b = company.branches[i];
+            const int anbar = company.branchWarehouse[i];
             w.row({integer(b->id), text(b->name), integer(b->cityId), bit(b->center), anbar ? integer(anbar) : null()});
         }
     }
-
-    // Suppliers: the maker and two other producers for the distributors; the maker's
-    // own vendors of materials and packaging for the maker.
-    const bool maker = company.companyNo == 23;
-    const QStringList suppliers =
-        maker ? QStringList{QStringLiteral("شركت پتروشيمي اراك"), QStringLiteral("شركت پلاستيك سازان قزوين"),
-                            QStringLiteral("شركت كارتن سازي زاگرس"), QStringLiteral("شركت چاپ و بسته بندي آريا")}
-              : QStringList{QStringLiteral("شركت توليدي و شيميايي وسلان"), QStringLiteral("شركت صنايع شوينده البرز"),
-                            QStringLiteral("شركت بهداشتي پاك آرا"), QStringLiteral("نشر فرهنگ وسلان")};
     {
         TableWriter w(file, QStringLiteral("Suppliers"), {"SupplierId", "SuppName"});
-        for (qsizetype i = 0; i < suppliers.size(); ++i)
-            w.row({integer(i + 1), text(suppliers[i])});
+        for (qsizetype i = 0; i < company.suppliers.size(); ++i)
+            w.row({integer(i + 1), text(company.suppliers[i])});
     }
     {
+        // The distributors order their goods from the maker and the cultural products from
+        // their publisher; كاروند from the distributor of each brand.
         TableWriter w(file, QStringLiteral("Products"),
                       {"ProductID", "ProductCode", "ProductName", "PtypeId", "BrandName", "PerCarton", "SupplierId", "Vazn"});
-        for (const auto& p : c.products) {
-            if (!c.carries(company.companyNo, p))
-                continue;
+        for (const int index : company.products) {
+            const Product& p = c.products[static_cast<std::size_t>(index)];
             const Brand* b = c.brand(p.brandSn);
             int supplier = 0;
-            if (!maker)
-                supplier = p.kind == KindOfGoods::Cultural ? 4 : (b && b->sn == 15) ? 2 : (b && b->sn == 14) ? 3 : 1;
+            if (company.role == CompanyRole::Distributor)
+                supplier = p.kind == KindOfGoods::Cultural ? 4 : 1;
+            else if (company.role == CompanyRole::Buyer)
+                supplier = b && b->distributorCompanyNo == 32 ? 2 : 1;
             w.row({integer(p.sn), integer(p.code), text(p.name), integer(p.groupSn),
                    b ? text(b->name) : text(kCultural), integer(p.perCarton), supplier ? integer(supplier) : null(),
                    p.cartonWeight.isEmpty() ? null() : decimal(p.cartonWeight)});
         }
     }
-
-    // Sellers and customers of each branch.
     {
         TableWriter sellers(file, QStringLiteral("Sellers"),
                             {"SellerID", "SellerCode", "SellerName", "BranchID", "Area", "Saledoctype", "IsActive"});
+        for (const SellerInfo& s : company.sellers)
+            sellers.row({integer(s.id), text(s.code), text(s.name), integer(s.branchId), text(s.area), integer(s.channel),
+                         bit(s.active)});
         TableWriter customers(file, QStringLiteral("Customers"),
                               {"CustomerID", "CustomerCode", "CustomerName", "CustCatID", "BranchID", "CityID", "SellerID",
                                "Address", "Tel", "RegDate", "IsActive"});
-        int sellerId = 0, customerId = 0;
-        for (const Branch* b : branches) {
-            std::vector<int> branchSellers;
-            for (int n = 1; n <= context.sizes.sellersPerBranch; ++n) {
-                const QString name = random.pick(v.givenNames) + QLatin1Char(' ') + random.pick(v.familyNames);
-                branchSellers.push_back(++sellerId);
-                sellers.row({integer(sellerId), text(QString::number(b->id * 100 + n)), text(name), integer(b->id),
-                             text(areas()[(n - 1) % areas().size()]),
-                             integer(random.between(1, static_cast<qint64>(v.salesChannels.size()))), bit(n == 1 || random.chance(90))});
-            }
-            // Towns of the branch's province, for customers outside the branch's town.
-            std::vector<int> provinceTowns;
-            const int provinceId = c.city(b->cityId).provinceId;
-            for (const auto& town : c.cities)
-                if (town.provinceId == provinceId)
-                    provinceTowns.push_back(town.id);
-            for (int n = 1; n <= context.sizes.customersPerBranch; ++n) {
-                // Fewer large stores than small shops: A 10%, B 20%, C 35%, D 35%.
-                const qint64 roll = random.between(0, 99);
-                const int category = roll < 10 ? 0 : roll < 30 ? 1 : roll < 65 ? 2 : 3;
-                const int custCat = category * 2 + static_cast<int>(random.between(1, 2));
-                const QString family = random.pick(v.familyNames);
-                const QString name = v.customerGroups[static_cast<std::size_t>(custCat - 1)].name + QLatin1Char(' ') + family;
-                const int city = random.chance(70) ? b->cityId : random.pick(provinceTowns);
-                const QString address = QStringLiteral("خيابان شهيد %1، پلاك %2").arg(random.pick(v.familyNames)).arg(random.between(1, 250));
-                const QString tel = QStringLiteral("0%1-%2").arg(random.between(11, 87)).arg(random.between(22000000, 88999999));
-                ++customerId;
-                customers.row({integer(customerId), text(QStringLiteral("%1%2").arg(b->id).arg(n, 5, 10, QLatin1Char('0'))),
-                               text(name), integer(custCat), integer(b->id), integer(city),
-                               integer(branchSellers[static_cast<std::size_t>(random.between(0, static_cast<qint64>(branchSellers.size()) - 1))]),
-                               text(address), text(tel), text(sixDigits(toJalali(context.today.addDays(-random.between(30, 3000))))),
-                               bit(random.chance(95))});
-            }
-        }
+        for (const CustomerInfo& u : company.customers)
+            customers.row({integer(u.id), text(u.code), text(u.name), integer(u.custCat), integer(u.branchId), integer(u.cityId),
+                           integer(u.sellerId), text(u.address), text(u.tel), text(u.regDate), bit(u.active)});
     }
-    file.finish();
 }
 
 }  // namespace demo

@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace demo {
@@ -38,7 +39,8 @@ DeclaredType parseDeclaredType(const QString& declared)
     if (name == QLatin1String("bit")) {
         t.kind = StoredKind::Bit;
     } else if (name == QLatin1String("tinyint") || name == QLatin1String("smallint") || name == QLatin1String("int")
-               || name == QLatin1String("bigint")) {
+               || name == QLatin1String("bigint") || name == QLatin1String("integer")) {
+        // "INTEGER PRIMARY KEY" makes a key SQLite's row id, which the engine reads as bigint.
         t.kind = StoredKind::Integer;
         t.precision = name == QLatin1String("tinyint") ? 3 : name == QLatin1String("smallint") ? 5 : name == QLatin1String("int") ? 10 : 19;
     } else if (name == QLatin1String("decimal") || name == QLatin1String("numeric") || name == QLatin1String("money")) {
@@ -90,7 +92,8 @@ SqliteFile::SqliteFile(const QString& path) : path_(path)
         // The whole file is written in one transaction into a directory that only
         // becomes the server's when everything is done, so no journal is needed.
         exec(QStringLiteral("PRAGMA page_size = 4096; PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; "
-                            "PRAGMA encoding = 'UTF-8'; BEGIN"));
+                            "PRAGMA encoding = 'UTF-8'; PRAGMA cache_size = -65536; PRAGMA temp_store = MEMORY; "
+                            "PRAGMA locking_mode = EXCLUSIVE; BEGIN"));
     } catch (...) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -234,6 +237,115 @@ void TableWriter::row(const std::vector<db::Value>& values)
     if (sqlite3_step(statement_) != SQLITE_DONE)
         fail(QStringLiteral("%1: %2").arg(table_, sqliteMessage(file_.handle())));
     ++rows_;
+    file_.countRow();
+}
+
+namespace {
+
+constexpr qint64 kPowers[] = {1LL, 10LL, 100LL, 1000LL, 10000LL, 100000LL, 1000000LL, 10000000LL, 100000000LL,
+                              1000000000LL, 10000000000LL, 100000000000LL, 1000000000000LL, 10000000000000LL,
+                              100000000000000LL, 1000000000000000LL, 10000000000000000LL, 100000000000000000LL,
+                              1000000000000000000LL};
+
+// Characters of a UTF-8 text, as a QString would count them (the texts are in the
+// Basic Multilingual Plane).
+int characters(std::string_view text)
+{
+    int n = 0;
+    for (const char c : text)
+        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
+}  // namespace
+
+void TableWriter::put(std::initializer_list<Cell> cells)
+{
+    if (cells.size() != types_.size())
+        fail(QStringLiteral("%1: %2 values for %3 columns").arg(table_).arg(cells.size()).arg(types_.size()));
+    sqlite3_reset(statement_);
+    int at = 0;
+    for (const Cell& c : cells) {
+        const DeclaredType& t = types_[static_cast<std::size_t>(at)];
+        ++at;
+        const auto where = [&] { return table_ + QLatin1Char('.') + columns_[at - 1]; };
+        switch (c.kind) {
+        case Cell::Kind::Null:
+            sqlite3_bind_null(statement_, at);
+            continue;
+        case Cell::Kind::Integer:
+            if (t.kind == StoredKind::Integer) {
+                if (t.precision < 19) {
+                    const qint64 limit = t.precision == 3 ? 255 : t.precision == 5 ? 32767 : 2147483647;
+                    const qint64 low = t.precision == 3 ? 0 : -limit - 1;
+                    if (c.number < low || c.number > limit)
+                        fail(QStringLiteral("%1: %2 does not fit").arg(where()).arg(c.number));
+                }
+                sqlite3_bind_int64(statement_, at, c.number);
+                continue;
+            }
+            if (t.kind == StoredKind::Bit && (c.number == 0 || c.number == 1)) {
+                sqlite3_bind_int(statement_, at, static_cast<int>(c.number));
+                continue;
+            }
+            if (t.kind == StoredKind::Decimal) {
+                const int whole = std::min(t.precision, 18) - t.scale;
+                if (whole < 0 || c.number >= kPowers[whole] || c.number <= -kPowers[whole])
+                    fail(QStringLiteral("%1: %2 does not fit decimal(%3,%4)").arg(where()).arg(c.number).arg(t.precision).arg(t.scale));
+                sqlite3_bind_int64(statement_, at, c.number);
+                continue;
+            }
+            break;
+        case Cell::Kind::Decimal: {
+            if (t.kind != StoredKind::Decimal || c.scale < 0 || c.scale > 18)
+                break;
+            qint64 units = c.number;
+            if (c.scale > t.scale) {
+                // Only exact values: the generator's figures are made at their column's scale.
+                const qint64 drop = kPowers[c.scale - t.scale];
+                if (units % drop != 0)
+                    fail(QStringLiteral("%1: %2 at scale %3 has more places than decimal(%4,%5)")
+                             .arg(where()).arg(c.number).arg(c.scale).arg(t.precision).arg(t.scale));
+                units /= drop;
+            } else if (c.scale < t.scale) {
+                units *= kPowers[t.scale - c.scale];
+            }
+            if (units >= kPowers[std::min(t.precision, 18)] || units <= -kPowers[std::min(t.precision, 18)])
+                fail(QStringLiteral("%1: %2 does not fit decimal(%3,%4)").arg(where()).arg(units).arg(t.precision).arg(t.scale));
+            // As the engine stores decimals: an INTEGER when whole, else the nearest REAL.
+            const qint64 unit = kPowers[t.scale];
+            if (units % unit == 0)
+                sqlite3_bind_int64(statement_, at, units / unit);
+            else
+                sqlite3_bind_double(statement_, at, static_cast<double>(units) / static_cast<double>(unit));
+            continue;
+        }
+        case Cell::Kind::Text: {
+            if (t.kind != StoredKind::Text)
+                break;
+            std::string_view text = c.text;
+            if (t.size > 0) {
+                const int length = characters(text);
+                if (length > t.size)
+                    fail(QStringLiteral("%1: \"%2\" is longer than %3").arg(where(), QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))).arg(t.size));
+                if (t.padded && length < t.size) {
+                    padded_.assign(text);
+                    padded_.append(static_cast<std::size_t>(t.size - length), ' ');
+                    text = padded_;
+                    sqlite3_bind_text(statement_, at, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+                    continue;
+                }
+            }
+            sqlite3_bind_text(statement_, at, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+            continue;
+        }
+        }
+        fail(QStringLiteral("%1: a value of the wrong kind for its column").arg(where()));
+    }
+    if (sqlite3_step(statement_) != SQLITE_DONE)
+        fail(QStringLiteral("%1: %2").arg(table_, sqliteMessage(file_.handle())));
+    ++rows_;
+    file_.countRow();
 }
 
 }  // namespace demo

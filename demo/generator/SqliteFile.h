@@ -8,7 +8,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 struct sqlite3;
@@ -55,10 +57,42 @@ public:
     void finish();
 
     sqlite3* handle() const { return db_; }
+    const QString& path() const { return path_; }
+    // Rows written through the file's table writers.
+    qint64 rows() const { return rows_; }
+    void countRow() { ++rows_; }
 
 private:
     sqlite3* db_ = nullptr;
     QString path_;
+    qint64 rows_ = 0;
+};
+
+// One value of a row on the fast path: no conversion through db::Value, so that a
+// simulation of millions of rows writes at SQLite's own speed. Text is UTF-8 and
+// must outlive the call.
+struct Cell {
+    enum class Kind { Null, Integer, Decimal, Text };
+    Kind kind = Kind::Null;
+    qint64 number = 0;  // the integer, or a decimal's units
+    int scale = 0;      // of a decimal
+    std::string_view text;
+
+    Cell() = default;
+    Cell(int v) : kind(Kind::Integer), number(v) {}
+    Cell(qint64 v) : kind(Kind::Integer), number(v) {}
+    Cell(std::string_view v) : kind(Kind::Text), text(v) {}
+    Cell(const QByteArray& v) : kind(Kind::Text), text(v.constData(), static_cast<std::size_t>(v.size())) {}
+    Cell(const char* v) : kind(Kind::Text), text(v) {}
+    static Cell decimal(qint64 units, int scale)
+    {
+        Cell c;
+        c.kind = Kind::Decimal;
+        c.number = units;
+        c.scale = scale;
+        return c;
+    }
+    static Cell nullable(qint64 v, bool isNull) { return isNull ? Cell() : Cell(v); }
 };
 
 // A prepared INSERT into one table. Values are converted to each column's declared
@@ -72,7 +106,11 @@ public:
     TableWriter& operator=(const TableWriter&) = delete;
 
     void row(const std::vector<db::Value>& values);
+    // The fast path, with the same checks: a number that does not fit its column, a
+    // decimal with more places than its column, a text longer than its column fail.
+    void put(std::initializer_list<Cell> cells);
     qint64 rowsWritten() const { return rows_; }
+    const QString& table() const { return table_; }
 
 private:
     SqliteFile& file_;
@@ -81,9 +119,12 @@ private:
     std::vector<DeclaredType> types_;
     sqlite3_stmt* statement_ = nullptr;
     qint64 rows_ = 0;
+    std::string padded_;  // char(n) values filled with blanks
 };
 
 // Short spellings for rows.
+inline Cell nil() { return Cell(); }
+inline Cell dec(qint64 units, int scale) { return Cell::decimal(units, scale); }
 inline db::Value null() { return db::Value(); }
 inline db::Value integer(qint64 v) { return db::Value::integer(v); }
 inline db::Value bit(bool v) { return db::Value::bit(v); }

@@ -78,7 +78,7 @@ QString demoCredentialHash(const QString& credential, std::uint64_t seed, int us
         .arg(base64(salt, sizeof salt), base64(hash, sizeof hash));
 }
 
-void writeSecurity(const BuildContext& context)
+qint64 writeSecurity(const BuildContext& context)
 {
     SqliteFile file(context.pathOf(QStringLiteral("VeslanSecurity")));
     file.schema(QStringLiteral(
@@ -156,9 +156,10 @@ void writeSecurity(const BuildContext& context)
         reps.row({integer(static_cast<int>(reports.size()) + 1), integer(kOtherSystemNo), text(QStringLiteral("rptPublic"))});
     }
     file.finish();
+    return file.rows();
 }
 
-void writeCommon(const BuildContext& context)
+qint64 writeCommon(const BuildContext& context)
 {
     SqliteFile file(context.pathOf(QStringLiteral("Common")));
     file.schema(QStringLiteral(
@@ -261,11 +262,11 @@ void writeCommon(const BuildContext& context)
         }
     }
     file.finish();
+    return file.rows();
 }
 
-void writeReporting(const BuildContext& context)
+void writeReporting(const BuildContext& context, SqliteFile& file)
 {
-    SqliteFile file(context.pathOf(QStringLiteral("Reporting")));
     file.schema(QStringLiteral(
         "CREATE TABLE Preferences (PrefSerial decimal(18,4) NOT NULL PRIMARY KEY, PreferenceKey varchar(50) NOT NULL, "
         "  PrefInt1Value int NULL, PrefvarcharValue varchar(255) NULL, Sharh nvarchar(200) NULL);"
@@ -319,7 +320,8 @@ void writeReporting(const BuildContext& context)
         TableWriter access(file, QStringLiteral("CompanyAccess"),
                            {"CompanyAccessID", "CompanyDesc", "ServerIP", "DBName", "ServerIP1", "DBName1"});
         for (const auto& c : companyDatabases())
-            access.row({decimal(c.accessId), text(c.description), text(QStringLiteral("embedded")), text(c.database),
+            if (!c.accessId.isEmpty())
+                access.row({decimal(c.accessId), text(c.description), text(QStringLiteral("embedded")), text(c.database),
                         text(QStringLiteral("embedded")), text(c.database)});
         TableWriter users(file, QStringLiteral("CompanyAccessUser"), {"CompanyAccessUserSN", "CompanyAccessID", "UserId"});
         int serial = 0;
@@ -369,7 +371,6 @@ void writeReporting(const BuildContext& context)
             }
         }
     }
-    file.finish();
 }
 
 }  // namespace demo

@@ -55,6 +55,14 @@ Vocabulary load()
         v.salesChannels.push_back(r[0]);
     for (const auto& r : readList(QStringLiteral("warehouses.tsv"), 2))
         v.warehouses.push_back({r[0], r[1]});
+    for (const auto& r : readList(QStringLiteral("product_variants.tsv"), 2)) {
+        if (r[0] == QLatin1String("feature"))
+            v.variantFeatures.push_back(r[1]);
+        else if (r[0] == QLatin1String("edition"))
+            v.variantEditions.push_back(r[1]);
+        else
+            throw std::runtime_error("product_variants.tsv: unknown kind " + r[0].toStdString());
+    }
     return v;
 }
 

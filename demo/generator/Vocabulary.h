@@ -54,6 +54,10 @@ struct Vocabulary {
     std::vector<QString> familyNames;
     std::vector<QString> salesChannels;
     std::vector<WarehouseEntry> warehouses;
+    // The words the variants of a product line are named with: a feature (scent,
+    // formula) and an edition (packaging).
+    std::vector<QString> variantFeatures;
+    std::vector<QString> variantEditions;
 
     // The compiled-in lists; throws std::runtime_error when one is missing or malformed.
     static const Vocabulary& instance();

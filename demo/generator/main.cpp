@@ -10,6 +10,8 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
@@ -55,17 +57,34 @@ int main(int argc, char* argv[])
     } else {
         options.today = platform::clock().today();
     }
-    options.progress = [](const QString& database) {
+    // The months of the business as they are lived through, on one line when the output
+    // is a terminal, a line a year otherwise; then each database as it is complete.
+    const bool terminal = isatty(fileno(stdout)) != 0;
+    bool overwriting = false;
+    options.monthProgress = [&](const QString& month, int done, int months, long long lines) {
+        if (!terminal && done % 12 != 0 && done != months)
+            return;
+        std::printf(terminal ? "\r%s  %d/%d months  %lld sales lines   " : "%s  %d/%d months  %lld sales lines\n",
+                    qPrintable(month), done, months, lines);
+        std::fflush(stdout);
+        overwriting = terminal;
+    };
+    options.progress = [&](const QString& database) {
+        if (overwriting)
+            std::printf("\n");
+        overwriting = false;
         std::printf("%s.sqlite\n", qPrintable(database));
         std::fflush(stdout);
     };
 
     QElapsedTimer timer;
     timer.start();
+    demo::GenerationStatistics statistics;
+    options.statistics = &statistics;
     try {
         const QStringList written = demo::generate(options);
-        std::printf("%lld databases in %s (%.1f s)\n", static_cast<long long>(written.size()),
-                    qPrintable(options.outputDirectory), timer.elapsed() / 1000.0);
+        std::printf("%lld databases, %lld rows, %lld sales lines in %s (%.1f s)\n", static_cast<long long>(written.size()),
+                    statistics.rows, statistics.salesLines, qPrintable(options.outputDirectory), timer.elapsed() / 1000.0);
         return 0;
     } catch (const demo::GeneratorError& e) {
         std::fprintf(stderr, "demo-generate: %s\n", qPrintable(e.message()));

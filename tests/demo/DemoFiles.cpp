@@ -1,6 +1,7 @@
 #include "DemoFiles.h"
 
 #include "demo/generator/SqliteFile.h"
+#include "support/DemoServers.h"
 
 #include <QDir>
 
@@ -32,12 +33,9 @@ QString generateInto(const QString& dir, const QString& name, std::uint64_t seed
     return options.outputDirectory;
 }
 
-const QString& smallServer()
-{
-    static QTemporaryDir dir;
-    static const QString path = generateInto(dir.path(), QStringLiteral("servers"), kSeed, fixedToday());
-    return path;
-}
+const QString& smallServer() { return testing_support::GeneratedDemoServers(testing_support::DemoToday::Fixed); }
+
+const QString& newYearServer() { return testing_support::GeneratedDemoServers(testing_support::DemoToday::NewYear); }
 
 namespace {
 

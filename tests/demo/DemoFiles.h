@@ -27,8 +27,10 @@ const std::vector<UserPassword>& publishedPasswords();
 inline QDate fixedToday() { return QDate(2026, 12, 13); }
 inline constexpr std::uint64_t kSeed = 7;
 
-// A small generation with the fixed seed and today, made once for the test program.
+// This program's copy of the test run's small generation (seed 7), at the fixed today
+// and at 1400/01/20.
 const QString& smallServer();
+const QString& newYearServer();
 
 // Generates into dir/name; throws what the generator throws.
 QString generateInto(const QString& dir, const QString& name, std::uint64_t seed, const QDate& today,

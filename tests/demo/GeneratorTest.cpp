@@ -4,6 +4,7 @@
 #include "DemoFiles.h"
 
 #include "datalib/CSystem.h"
+#include "demo/generator/SqliteFile.h"
 #include "security/Credential.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 using namespace demo_test;
@@ -39,14 +41,12 @@ QStringList column(const QString& database, const QString& sql, const QString& s
 
 }  // namespace
 
-TEST(DemoGenerator, WritesOneFileForEachDatabaseAndNothingElse)
+TEST(DemoGenerator, WritesOneFileForEachDatabase)
 {
     EXPECT_EQ(entries(smallServer()),
-              QStringList({"Anbar.sqlite", "Base_Branches.sqlite", "Common.sqlite", "MirtashPakhsh.sqlite",
-                           "NosarPakhsh.sqlite", "ProductPlanning.sqlite", "Reporting.sqlite", "Veslan.sqlite",
-                           "VeslanSecurity.sqlite"}));
-    // Nothing of the run stays beside the directory either.
-    EXPECT_EQ(entries(QFileInfo(smallServer()).path()), QStringList({"servers"}));
+              QStringList({"Alerts.sqlite", "Anbar.sqlite", "Base_Branches.sqlite", "Common.sqlite", "KarvandPakhsh.sqlite",
+                           "MirtashPakhsh.sqlite", "NosarPakhsh.sqlite", "ProductPlanning.sqlite", "Reporting.sqlite",
+                           "Veslan.sqlite", "VeslanSecurity.sqlite"}));
 }
 
 TEST(DemoGenerator, KeepsOnlyASlowSaltedHashOfEachPassword)
@@ -123,9 +123,13 @@ TEST(DemoGenerator, PersianTextIsWrittenWithArabicYehAndKaf)
 
 TEST(DemoGenerator, OneSeedAlwaysGivesTheSameFiles)
 {
+    // Generated again in this process, compared with the test run's generation by the
+    // demo-generate program.
     QTemporaryDir dir;
     const QString again = generateInto(dir.path(), QStringLiteral("again"), kSeed, fixedToday());
     const QString other = generateInto(dir.path(), QStringLiteral("other"), kSeed + 1, fixedToday());
+    // Nothing of the runs stays beside their directories.
+    EXPECT_EQ(entries(dir.path()), QStringList({"again", "other"}));
     const QStringList files = entries(smallServer());
     ASSERT_EQ(entries(again), files);
     const auto bytes = [](const QString& dir, const QString& file) {
@@ -163,7 +167,7 @@ TEST(DemoGenerator, AFailureMidwayLeavesNoDirectory)
     } catch (const demo::GeneratorError& e) {
         EXPECT_EQ(e.message(), QStringLiteral("disk full"));
     }
-    EXPECT_EQ(seen, QStringList({"VeslanSecurity", "Common", "Reporting"}));
+    EXPECT_EQ(seen, QStringList({"VeslanSecurity", "Common", "Base_Branches", "Reporting"}));
     EXPECT_EQ(entries(parent.path()), QStringList());
 }
 
@@ -219,14 +223,13 @@ TEST(DemoGenerator, DatesFollowTheGivenToday)
     const Case cases[] = {
         // 22 Azar 1405.
         {QDate(2026, 12, 13), {"14040101", "14050101", "14051001"}, "050901", "050930", "050830", "051001", 1405},
-        // 5 Farvardin 1400, just after the turn of the century of the two-digit years;
+        // 20 Farvardin 1400, just after the turn of the century of the two-digit years;
         // 1399 is a leap year, so its Esfand has 30 days.
-        {QDate(2021, 3, 25), {"13990101", "14000101", "14000201"}, "000101", "000131", "991230", "000201", 1400},
+        {QDate(2021, 4, 9), {"13990101", "14000101", "14000201"}, "000101", "000131", "991230", "000201", 1400},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(qPrintable(c.today.toString(Qt::ISODate)));
-        QTemporaryDir dir;
-        const QString server = generateInto(dir.path(), QStringLiteral("servers"), kSeed, c.today);
+        const QString server = c.today == fixedToday() ? smallServer() : newYearServer();
         EXPECT_EQ(column(QStringLiteral("VeslanSecurity"),
                          QStringLiteral("SELECT ExecDate FROM RepPar WHERE AppRepID = 1 AND CompanyID = 23 ORDER BY ExecDate"),
                          server),
@@ -269,6 +272,17 @@ TEST(DemoGenerator, ColumnsCarrySqlServerTypesAndAreStoredAsTheEngineReadsThem)
         {"Anbar", "aNoeMahsool", "NoeMahsoolSN", "bigint"},
         {"Anbar", "aGorooheKala", "GorooheKalaCode", "varchar(10)"},
         {"ProductPlanning", "pTolidTitle", "fDate", "char(6)"},
+        // The business's facts and summaries: exact decimals, six-digit dates, flags.
+        {"MirtashPakhsh", "SaleDoc", "FinalDate", "char(6)"},
+        {"MirtashPakhsh", "SaleDoc", "IsExport", "bit"},
+        {"MirtashPakhsh", "SaleDocRow", "Box", "decimal(18,3)"},
+        {"MirtashPakhsh", "SaleDocRow", "NetRial", "decimal(18,0)"},
+        {"MirtashPakhsh", "cumulative_SaleFact2", "EstNum_Last", "decimal(18,3)"},
+        {"MirtashPakhsh", "cumulative_ProductMjd", "ProductCode", "varchar(15)"},
+        {"MirtashPakhsh", "CumulativeCofee", "SellerCode", "varchar(10)"},
+        {"Alerts", "DailySale", "SaleDate", "char(6)"},
+        {"ProductPlanning", "pTolid", "Tedad", "decimal(18,3)"},
+        {"Anbar", "aTarakonesh", "Input", "bit"},
     };
     // (SQLite writes the names it knows itself, such as INT, in capitals.)
     for (const auto& c : cases)
@@ -356,7 +370,7 @@ TEST(DemoGenerator, HoldsTheMasterDataTheReportsShare)
     EXPECT_EQ(access, QStringList({"1.101|ميرتاش پخش|embedded|MirtashPakhsh|MirtashPakhsh",
                                    "2.101|پخش نوسار|embedded|NosarPakhsh|NosarPakhsh",
                                    "3.101|وسلان|embedded|Veslan|Veslan"}));
-    for (const char* database : {"MirtashPakhsh", "NosarPakhsh", "Veslan"}) {
+    for (const char* database : {"MirtashPakhsh", "NosarPakhsh", "Veslan", "KarvandPakhsh"}) {
         SCOPED_TRACE(database);
         const QString db = QString::fromLatin1(database);
         for (const char* table : {"pTypes", "Suppliers", "Products", "CompanyBranch", "Sellers", "Customers", "CustCat"})
@@ -373,4 +387,43 @@ TEST(DemoGenerator, HoldsTheMasterDataTheReportsShare)
     EXPECT_EQ(column(QStringLiteral("Reporting"), QStringLiteral("SELECT UserId, COUNT(*) FROM CompanyAccessUser "
                                                                  "WHERE UserId IN (42, 103, 104) GROUP BY UserId ORDER BY 1")),
               QStringList({"42|3", "104|1"}));
+}
+
+TEST(DemoGenerator, TheFastWriterStoresAsTheEngineReadsAndRefusesWhatDoesNotFit)
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("Facts.sqlite"));
+    {
+        demo::SqliteFile file(path);
+        file.schema(QStringLiteral("CREATE TABLE T (Id INTEGER PRIMARY KEY, Small smallint NULL, Box decimal(18,3) NULL, "
+                                   "Day char(6) NULL, Name nvarchar(5) NULL, Flag bit NULL);"));
+        auto writer = std::make_unique<demo::TableWriter>(file, QStringLiteral("T"),
+                                                          QStringList{"Id", "Small", "Box", "Day", "Name", "Flag"});
+        demo::TableWriter& w = *writer;
+        w.put({1, 32767, demo::dec(12500, 3), "0509", "پنج", 1});
+        w.put({2, demo::nil(), demo::dec(7, 0), demo::nil(), demo::nil(), 0});
+        // Each of these is a generator fault: the row must not be written.
+        const demo::Cell none = demo::nil();
+        const std::vector<std::pair<const char*, std::function<void()>>> refused = {
+            {"a number too large for smallint", [&] { w.put({3, 32768, none, none, none, none}); }},
+            {"more places than the column", [&] { w.put({3, none, demo::dec(12345, 4), none, none, none}); }},
+            {"more digits than decimal(18,3)", [&] { w.put({3, none, demo::dec(1000000000000000LL, 0), none, none, none}); }},
+            {"a text longer than its column", [&] { w.put({3, none, none, none, "شش حرفي", none}); }},
+            {"a bit that is not 0 or 1", [&] { w.put({3, none, none, none, none, 2}); }},
+            {"a text in a number column", [&] { w.put({3, "12", none, none, none, none}); }},
+            {"too few values", [&] { w.put({3, none}); }},
+        };
+        for (const auto& [what, put] : refused) {
+            SCOPED_TRACE(what);
+            EXPECT_THROW(put(), std::runtime_error);
+        }
+        EXPECT_EQ(w.rowsWritten(), 2);
+        writer.reset();  // its statement ends before the file
+        file.finish();
+    }
+    // Decimals as numbers (INTEGER when whole, else REAL), char(n) padded with blanks.
+    EXPECT_EQ(query(dir.path(), QStringLiteral("Facts"),
+                    QStringLiteral("SELECT Id, Small, typeof(Box), Box, '[' || Day || ']', Name, Flag FROM T ORDER BY Id")),
+              std::vector<QStringList>({{"1", "32767", "real", "12.5", "[0509  ]", "پنج", "1"},
+                                        {"2", "<null>", "integer", "7", "<null>", "<null>", "0"}}));
 }

@@ -7,6 +7,7 @@
 #include "demo/procedures/Procedures.h"
 #include "platform/db/embedded/EmbeddedServer.h"
 #include "platform/os/Clock.h"
+#include "support/DemoServers.h"
 #include "support/Doubles.h"
 
 #include <QSysInfo>
@@ -58,7 +59,7 @@ protected:
     {
         dir_ = new QTemporaryDir;
         server_ = new std::shared_ptr<db::embedded::EmbeddedServer>(std::make_shared<db::embedded::EmbeddedServer>(
-            generateInto(dir_->path(), QStringLiteral("servers"), kSeed, fixedToday())));
+            testing_support::CopyDemoServers(dir_->filePath(QStringLiteral("servers")))));
         demo::registerProcedures(**server_);
     }
     static void TearDownTestSuite()
@@ -403,14 +404,15 @@ TEST_F(DemoProcedures, ReportParametersAreChosenByTheEightDigitJalaliToday)
     // 1399's row (990101) after 1400's (000101).
     const Case cases[] = {
         {QDateTime(QDate(2026, 12, 13), QTime(10, 0)), QStringLiteral("14050922")},
-        {QDateTime(QDate(2021, 3, 25), QTime(10, 0)), QStringLiteral("14000105")},
+        {QDateTime(QDate(2021, 4, 9), QTime(10, 0)), QStringLiteral("14000120")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(qPrintable(c.jToday));
         clock_.setNow(c.now);
         QTemporaryDir dir;
-        auto server = std::make_shared<db::embedded::EmbeddedServer>(
-            generateInto(dir.path(), QStringLiteral("servers"), kSeed, c.now.date()));
+        auto server = std::make_shared<db::embedded::EmbeddedServer>(testing_support::CopyDemoServers(
+            dir.filePath(QStringLiteral("servers")),
+            c.now.date() == fixedToday() ? testing_support::DemoToday::Fixed : testing_support::DemoToday::NewYear));
         demo::registerProcedures(*server);
         auto security = open(server, QStringLiteral("VeslanSecurity"));
 
@@ -462,13 +464,14 @@ TEST_F(DemoProcedures, MasterDataAnswersTheReportsLookups)
                         "FROM productplanning..pTolidTitle pTolidTitle INNER JOIN productplanning..pFactory  pFactory  ON "
                         "pTolidTitle.FactorySN =  pFactory.FactorySN WHERE pTolidTitle.FactorySN = 1  And Status = 1 "
                         "ORDER BY pTolidTitle.Shomare Desc"),
-         3, QStringLiteral("برنامه شماره 3 -  نسخه 1 - كارخانه مايعات وسلان - قزوين _ از 05/09/01 تا 05/09/30 _ "
-                           "برنامه توليد آذر 1405|3")},
+         // A plan for each month of the data, from 1399/09.
+         73, QStringLiteral("برنامه شماره 73 -  نسخه 1 - كارخانه مايعات وسلان - قزوين _ از 05/09/01 تا 05/09/30 _ "
+                            "برنامه توليد آذر 1405|87")},
         {"Reporting", QStringLiteral("Select Cast(0 as Bit) As Enabled , PtypeId , PTypeDesc  from Base_Branches.dbo.pTypes Order by ptypeDesc "),
          12, QStringLiteral("0|1|مايع ظرفشويي")},
         {"MirtashPakhsh", QStringLiteral("Select Cast(0 as Bit) As Enabled , PtypeId , PTypeDesc  from pTypes Order by ptypeDesc "), 12,
          QStringLiteral("0|19|محصولات فرهنگي")},
-        {"Veslan", QStringLiteral("Select Cast(0 as Bit) As Enabled , SupplierId , SuppName  from Suppliers Order by SuppName "), 4,
+        {"Veslan", QStringLiteral("Select Cast(0 as Bit) As Enabled , SupplierId , SuppName  from Suppliers Order by SuppName "), 5,
          QStringLiteral("0|2|شركت پلاستيك سازان قزوين")},
         {"Reporting", QStringLiteral("SELECT Years , Years From Years ORDER BY Years"), 56, QStringLiteral("1405|1405")},
         {"Reporting", QStringLiteral("SELECT ID , Caption From Months ORDER BY ID"), 12, QStringLiteral("1|فروردين")},
