@@ -147,8 +147,12 @@ mdiMain::mdiMain(QWidget* parent) : QMainWindow(parent)
     clockPanel->start();
 
     security::login::SetMainWindow(this);
-    tmrFirstForm_->start();
     Form_Load();
+    // The login window comes 100 ms after the window is up, unless the command line
+    // logged in (or tried to: a failed command-line login leaves only exit). Started
+    // after the load, so that it cannot fire inside the load's own messages.
+    if (!commandLineLogin_ && !platform::programExit().exitRequested())
+        tmrFirstForm_->start();
 }
 
 mdiMain::~mdiMain()
@@ -364,6 +368,7 @@ void mdiMain::Form_Load()
     // A login from the command line: user code, credential text, encoded company.
     QList<QString> words{QString(), QString(), QString()};
     if (platform::GetCommandLineWords(words) >= 2) {
+        commandLineLogin_ = true;
         // The credential must not stay in the process listing.
         if (auto* process = dynamic_cast<platform::ProcessCommandLine*>(&platform::commandLine()))
             process->eraseArgument(2);
@@ -472,6 +477,18 @@ void mdiMain::After_Login()
 
 void mdiMain::tmrCheckDate_Timer()
 {
+    // Its messages run the event loop: a tick inside one must not check again, and
+    // once the program is ending nothing more is checked or written.
+    if (checkingDate_ || platform::programExit().exitRequested())
+        return;
+    checkingDate_ = true;
+    checkDate();
+    checkingDate_ = false;
+}
+
+void mdiMain::checkDate()
+{
+    const auto ending = [] { return platform::programExit().exitRequested(); };
     platform::Clock& clock = platform::clock();
     if (clock.today() != sessionStart_) {
         tmrCheckDate_->stop();
@@ -486,6 +503,8 @@ void mdiMain::tmrCheckDate_Timer()
     try {
         const QString local = system->ShamsiDate(clock.today(), 3);
         const QString server = calendar::ServerJalaliDate(QStringLiteral("Full"));
+        if (ending())
+            return;
         if (local != server) {
             const QString difference = local + u'|' + server;
             if (difference != loggedDateDifference_) {
@@ -494,6 +513,8 @@ void mdiMain::tmrCheckDate_Timer()
                 loggedDateDifference_ = difference;
             }
             const QDate serverDay = QDate::fromString(calendar::ServerGregorianDate(), QStringLiteral("M/d/yyyy"));
+            if (ending())
+                return;
             if (serverDay.isValid()) {
                 const platform::SetClockResult set = clock.setSystemDateTime(QDateTime(serverDay, clock.now().time()));
                 if (set.ok)
@@ -504,6 +525,8 @@ void mdiMain::tmrCheckDate_Timer()
         }
         const QString localTime = clock.now().toString(QStringLiteral("HH:mm"));
         const QString serverTime = calendar::ServerTime(QStringLiteral("View"));
+        if (ending())
+            return;
         if (localTime != serverTime) {
             // Logged once per offset: a clock the system will not let us set does not
             // write a row every ten seconds.
@@ -516,6 +539,8 @@ void mdiMain::tmrCheckDate_Timer()
                 loggedTimeDifference_ = difference;
             }
             const QTime exact = QTime::fromString(calendar::ServerTime(QString()), QStringLiteral("HH:mm:ss"));
+            if (ending())
+                return;
             if (exact.isValid()) {
                 const platform::SetClockResult set = clock.setSystemDateTime(QDateTime(clock.today(), exact));
                 if (!set.ok)

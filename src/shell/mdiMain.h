@@ -82,6 +82,7 @@ protected:
 private:
     void Form_Load();
     void Form_Unload();
+    void checkDate();
     void buildMenus();
     void fillWindowMenu();
     void mnuExit_Click();
@@ -104,6 +105,8 @@ private:
     QString loggedDateDifference_;
     QString loggedTimeDifference_;
     bool unloaded_ = false;
+    bool commandLineLogin_ = false;
+    bool checkingDate_ = false;
 };
 
 }  // namespace shell

@@ -117,6 +117,8 @@ protected:
     {
         services.clock.setNow(QDateTime(QDate(2026, 12, 13), QTime(10, 30)));
         services.user = testing_support::FakeUserAccount(QStringLiteral("manager"));
+        // Messages stay up as real ones do, with the event loop (and the timers) running.
+        services.messages.openMilliseconds = 150;
         return std::make_unique<testing_support::StartedProgram>();
     }
 
@@ -292,6 +294,39 @@ TEST_F(LoginTest, AGarbageCredentialOnTheCommandLineFails)
     EXPECT_FALSE(grids::context().session().LoggedIn);
     EXPECT_EQ(visibleMenus(), QStringList{"mnuExit"});
     EXPECT_FALSE(window().tmrFirstForm()->isActive()) << "no login window either";
+    QTest::qWait(200);
+    EXPECT_FALSE(window().findChild<frmXLogin*>()) << "not even from a timer inside the message";
+}
+
+// The clock watch's messages run the event loop: its timer must not check again inside
+// one, and once the program is ending nothing more is written.
+TEST_F(LoginTest, TheClockWatchNeitherReentersNorGoesOnAfterTheEnd)
+{
+    attempt(openLogin(), QStringLiteral("101"), QStringLiteral("foroosh101"));
+    ASSERT_TRUE(grids::context().session().LoggedIn);
+    settle();
+    class NoServerDate : public calendar::ServerDateQuery {
+    public:
+        std::optional<QString> firstRowField(const QString&, const QString&) override
+        {
+            ++asked;
+            return std::nullopt;
+        }
+        int asked = 0;
+    } server;
+    calendar::ServerDateQuery* previous = calendar::SetServerDateQuery(&server);
+    calendar::ClearServerJalaliDateCacheForTests();
+    services.messages.calls.clear();
+    const int rows = int(logRows().size());
+    window().tmrCheckDate()->setInterval(20);  // ticks inside the message's 150 ms
+    window().tmrCheckDate()->start();
+    window().tmrCheckDate_Timer();
+    QTest::qWait(100);
+    EXPECT_EQ(prompts(), QStringList{QStringLiteral("خطا در تهيه تاريخ سيستم")}) << "one message, not one per tick";
+    EXPECT_EQ(server.asked, 1);
+    EXPECT_TRUE(services.exit.exitRequested());
+    EXPECT_EQ(logRows().size(), rows) << "no Date row with an empty server date";
+    calendar::SetServerDateQuery(previous);
 }
 
 TEST_F(LoginTest, MenusFollowTheRightsRows)

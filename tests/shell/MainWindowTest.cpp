@@ -21,6 +21,7 @@ protected:
     {
         services.clock.setNow(QDateTime(QDate(2026, 12, 13), QTime(10, 30)));
         services.user = testing_support::FakeUserAccount(QStringLiteral("manager"));
+        services.messages.openMilliseconds = 150;  // as a real message, with the event loop running
         datalib::CreateSystemObject();
     }
     ~MainWindowTest() override { datalib::ReleaseSystemObject(); }

@@ -62,6 +62,7 @@ protected:
     static std::unique_ptr<testing_support::StartedProgram> startProgram(testing_support::ServiceDoubles& services)
     {
         services.clock.setNow(QDateTime(QDate(2026, 12, 13), QTime(10, 30)));
+        services.messages.openMilliseconds = 150;  // as a real message, with the event loop running
         return std::make_unique<testing_support::StartedProgram>();
     }
     WindowsInsideTest()

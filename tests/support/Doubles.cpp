@@ -1,5 +1,8 @@
 #include "support/Doubles.h"
 
+#include <QEventLoop>
+#include <QTimer>
+
 namespace testing_support {
 
 using platform::ServiceSlot;
@@ -23,6 +26,12 @@ int ScriptedMessageBox::show(const QString& prompt, int flags, const QString& ti
     calls << MessageCall{prompt, flags, title};
     if (onShow)
         onShow(calls.last());
+    if (openMilliseconds > 0) {
+        // The nested loop of a modal window.
+        QEventLoop loop;
+        QTimer::singleShot(openMilliseconds, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
     if (!answers.empty()) {
         const int answer = answers.front();
         answers.pop_front();

@@ -53,6 +53,9 @@ public:
     QList<MessageCall> calls;
     // Runs inside show(), e.g. to check state while the message is up.
     std::function<void(const MessageCall&)> onShow;
+    // As a real message box: while "open" for this long, the event loop runs (timers
+    // fire, posted events are delivered) before the answer comes back. 0: at once.
+    int openMilliseconds = 0;
 };
 
 class RecordingProgramExit : public platform::ProgramExit {
