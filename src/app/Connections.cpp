@@ -43,6 +43,15 @@ QString startInfoValue(const QString& key, const QString& defaultValue)
     return platform::ReadIniValue(appPaths().startInfoFile(), appPaths().exeName, key, defaultValue);
 }
 
+// StartInfo.ini's server, or the default address when it names none; the default is
+// worked out only then (it asks the network, which an offline machine cannot answer).
+QString startInfoServer()
+{
+    const QString missing = QStringLiteral("\x01");
+    const QString server = startInfoValue(QStringLiteral("ServerIP"), missing);
+    return server == missing ? DefaultServerAddress() : server;
+}
+
 // A connection of the security server, made and opened as the start-up makes them.
 std::unique_ptr<datalib::CConnection> openSecurityServerConnection(const QString& server, const QString& database,
                                                                    const QString& login, const QString& password)
@@ -85,7 +94,7 @@ QString& ReportServerName()
 bool OpenSecurityConnections()
 {
     datalib::CSystem* system = datalib::SystemObject();
-    const QString server = startInfoValue(QStringLiteral("ServerIP"), DefaultServerAddress());
+    const QString server = startInfoServer();
     const QString encoded = startInfoValue(QStringLiteral("ServerPassword"),
                                            DeploymentValue(QStringLiteral("Connections"), QStringLiteral("ServerPassword")));
     const QString login = DeploymentValue(QStringLiteral("Connections"), QStringLiteral("SecurityLogin"));
@@ -146,10 +155,16 @@ bool MakeConnection(std::unique_ptr<datalib::CConnection>& connection, const QSt
         int connectTimeout = 0;
         int commandTimeout = 0;
         bool unused = false;
-        CommonConnection()->CallSP(QStringLiteral("_sp_GetConnectionInfo"),
-                                   {grids::context().session().CurrentLocationSN, connectionName, &server, &server2,
-                                    &database, &login, &encodedPassword, &connectTimeout, &commandTimeout, &unused,
-                                    &iniBase});
+        const int called = CommonConnection()->CallSP(
+            QStringLiteral("_sp_GetConnectionInfo"),
+            {grids::context().session().CurrentLocationSN, connectionName, &server, &server2, &database, &login,
+             &encodedPassword, &connectTimeout, &commandTimeout, &unused, &iniBase});
+        if (called == -1) {
+            // The call itself failed (the library has shown why): an error while making
+            // the connection, not a connection that is not defined.
+            system->MsgBox(QStringLiteral("خطا در تابع MakeConnection "), platform::mb::Critical, QStringLiteral("خطا"));
+            return false;
+        }
         if (server2.isEmpty()) {
             system->MsgBox(QStringLiteral("Connections not defined"));
             return false;
@@ -259,7 +274,7 @@ void CloseConnection(std::unique_ptr<datalib::CConnection>& connection)
 void ReopenSecurityConnection()
 {
     datalib::CSystem* system = datalib::SystemObject();
-    const QString server = startInfoValue(QStringLiteral("ServerIP"), DefaultServerAddress());
+    const QString server = startInfoServer();
     const QString encoded = startInfoValue(
         QStringLiteral("ServerPassword"),
         DeploymentValue(QStringLiteral("Connections"), QStringLiteral("ReportParameterPassword")));

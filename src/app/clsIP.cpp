@@ -46,9 +46,9 @@ QString GetIP_Host(int flag)
         platform::MsgBox(QStringLiteral("Windows Sockets error ") + QString::number(error));
     } else {
         const QString address = network.firstIPv4Address(name.trimmed());
-        if (address.isEmpty())
-            platform::MsgBox(QStringLiteral("Winsock.dll is not responding."));
-        else
+        // A machine without a network interface has no address: an invalid one, not a
+        // failure of the sockets layer.
+        if (!address.isEmpty())
             result = flag != 0 ? name : address;
     }
 

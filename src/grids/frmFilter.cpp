@@ -5,6 +5,7 @@
 #include "grids/Context.h"
 #include "platform/db/Error.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/os/Interaction.h"
 #include "security/Session.h"
 
 #include <QApplication>
@@ -176,10 +177,21 @@ bool frmFilter::nameAndClip(QString* name, QString* clip) const
     return !name->isEmpty() && !clip->isEmpty();
 }
 
+bool frmFilter::maySave() const
+{
+    // A location without an identifier works view only: its filters would have no key.
+    if (dataView_ && dataView_->AccessRight() == datalib::kAccessViewOnly) {
+        platform::MsgBox(QStringLiteral("اجازه ذخيره فيلتر را نداريد"),
+                         platform::mb::Exclamation | platform::mb::RtlReading, QStringLiteral("توجه"));
+        return false;
+    }
+    return true;
+}
+
 void frmFilter::cmdAddFilter_Click()
 {
     QString name, clip;
-    if (!nameAndClip(&name, &clip))
+    if (!nameAndClip(&name, &clip) || !maySave())
         return;
     datalib::CSystem* system = datalib::SystemObject();
     busy_ = true;
@@ -196,7 +208,7 @@ void frmFilter::cmdAddFilter_Click()
 void frmFilter::cmdUpdateFilter_Click()
 {
     QString name, clip;
-    if (!nameAndClip(&name, &clip))
+    if (!nameAndClip(&name, &clip) || !maySave())
         return;
     busy_ = true;
     dataView_->Edit();

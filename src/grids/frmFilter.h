@@ -60,6 +60,8 @@ private:
     void leaveAfter(const std::function<void(datalib::CFilterCtrl&)>& command);
     void DataView_FillDetailsWithData(datalib::CFields* aClip, bool aFetched);
     bool nameAndClip(QString* name, QString* clip) const;
+    // False, after telling the user, when the saved filters are view only.
+    bool maySave() const;
     void closeLater();
 
     std::unique_ptr<CXDataView> dataView_;

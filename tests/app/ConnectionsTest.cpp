@@ -205,6 +205,38 @@ TEST_F(ConnectionsTest, MakeConnectionKeepsAnIdenticalConnectionAndReplacesAnoth
     EXPECT_EQ(app::ReportServerName(), QStringLiteral("Embedded"));
 }
 
+// The default address asks the network: only when StartInfo.ini names no server, so
+// that an offline machine with its server written down starts without a word.
+TEST_F(ConnectionsTest, TheDefaultAddressIsWorkedOutOnlyWithoutAServerInStartInfo)
+{
+    services.network.address.clear();  // offline
+    ASSERT_TRUE(app::OpenSecurityConnections());
+    EXPECT_TRUE(services.network.lookedUp.isEmpty());
+    EXPECT_TRUE(services.messages.calls.isEmpty());
+
+    writeFile(dir.filePath(QStringLiteral("StartInfo.ini")), "[reports]\nServerPassword=" + encoded("own") + "\n");
+    app::DefaultServerAddress();
+    EXPECT_FALSE(services.network.lookedUp.isEmpty()) << "asked when it is needed";
+}
+
+// A call of _sp_GetConnectionInfo that fails is an error while making the connection
+// (the library's message, then MakeConnection's), not a connection that is not defined.
+TEST_F(ConnectionsTest, AFailedConnectionInformationCallIsAnError)
+{
+    ASSERT_TRUE(app::OpenSecurityConnections());
+    script.onCall = [](const QString&, std::vector<db::Parameter>&) -> db::ProcedureResult {
+        throw db::Error(QStringLiteral("Could not find stored procedure '_sp_GetConnectionInfo'."), 2812);
+    };
+    bool made = true;
+    EXPECT_FALSE(app::MakeConnection(app::ReportConnection(), QStringLiteral("Main"), made));
+    EXPECT_FALSE(made);
+    QStringList prompts;
+    for (const auto& call : services.messages.calls)
+        prompts << call.prompt;
+    EXPECT_EQ(prompts, (QStringList{QStringLiteral("Could not find stored procedure '_sp_GetConnectionInfo'."),
+                                    QStringLiteral("خطا در تابع MakeConnection ")}));
+}
+
 TEST_F(ConnectionsTest, MakeConnectionWithoutConnectionInformation)
 {
     ASSERT_TRUE(app::OpenSecurityConnections());

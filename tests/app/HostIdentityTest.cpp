@@ -56,16 +56,15 @@ TEST_F(ClsIPTest, LooksUpAddressNameAndParts)
     EXPECT_TRUE(services.messages.calls.isEmpty());
 }
 
-TEST_F(ClsIPTest, NoAddressGivesAnInvalidAddressAndTheMessage)
+// A machine without a network interface (offline) has no address: an invalid one,
+// not a failing sockets layer, so nothing is said.
+TEST_F(ClsIPTest, NoAddressGivesAnInvalidAddressWithoutAMessage)
 {
     services.network.address.clear();
     const app::clsIP ip;
     EXPECT_FALSE(ip.IPValid());
     EXPECT_EQ(ip.IP1(), QString());
-    ASSERT_FALSE(services.messages.calls.isEmpty());
-    EXPECT_EQ(services.messages.calls[0].prompt, QStringLiteral("Winsock.dll is not responding."));
-    EXPECT_EQ(services.messages.calls[0].flags, 0);
-    EXPECT_EQ(services.messages.calls[0].title, QString());
+    EXPECT_TRUE(services.messages.calls.isEmpty());
     EXPECT_FALSE(services.exit.exitRequested());
 }
 

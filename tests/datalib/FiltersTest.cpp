@@ -356,6 +356,26 @@ TEST_F(SavedFiltersTest, EachUserSeesOnlyHisFiltersForTheView)
     form.close();
 }
 
+// A user at a location without an identifier works view only: his filters cannot be
+// saved, and he is told so instead of the button doing nothing.
+TEST_F(SavedFiltersTest, AViewOnlyUserIsToldHeCannotSaveFilters)
+{
+    reporting.SetAccessRight(datalib::kAccessViewOnly);
+    form.show();
+    ASSERT_NE(form.SavedFilters(), nullptr);
+    setCriteria({{"PtypeId", "eq", "1", ""}});
+    form.txtFilterName->setText(QStringLiteral("گروه يك"));
+    services.messages.calls.clear();
+    form.cmdAddFilter->click();
+    form.cmdUpdateFilter->click();
+    ASSERT_EQ(services.messages.calls.size(), 2);
+    for (const auto& call : services.messages.calls) {
+        EXPECT_EQ(call.prompt, QStringLiteral("اجازه ذخيره فيلتر را نداريد"));
+        EXPECT_EQ(call.title, QStringLiteral("توجه"));
+    }
+    EXPECT_TRUE(savedNames().isEmpty());
+}
+
 TEST_F(SavedFiltersTest, PickingAFilterShowsItAndFilterAppliesIt)
 {
     setCriteria({{"PtypeId", "eq", "1", ""}});

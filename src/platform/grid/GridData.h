@@ -211,7 +211,8 @@ public:
 
     // ---- saving. Format 4 is tab-separated displayed text, CR LF between rows,
     // UTF-8 with a byte-order mark; fixedCells includes the fixed rows and columns.
-    // Hidden columns are left out. Written to a temporary file and renamed into
+    // Hidden columns are left out, and so are the rows the grid does not show (filtered
+    // away, folded under a collapsed total, of no height). Written to a temporary file and renamed into
     // place, so a failure leaves nothing half-written. false and a reason on failure.
     bool SaveGrid(const QString& path, int format, bool fixedCells, QString* error = nullptr) const;
     QString TabText(bool fixedCells) const;
@@ -293,6 +294,7 @@ private:
             ++dataVersion_;
     }
     std::vector<int> savedCols(bool fixedCells) const;
+    bool savedRow(int row) const;
     void appendRowText(QString& out, int row, const std::vector<int>& cols) const;
     void layoutSubtotals(const std::vector<int>& data);
     void clearSubtotals();

@@ -33,12 +33,22 @@ void GridData::appendRowText(QString& out, int row, const std::vector<int>& cols
     out += QLatin1String("\r\n");
 }
 
+bool GridData::savedRow(int row) const
+{
+    // What the grid shows: not a row the user filtered away, not one folded under a
+    // collapsed total, not one of no height.
+    if (RowHeight(row) == 0)
+        return false;
+    return row < fixedRows_ ? !RowHidden(row) : IsRowVisible(row);
+}
+
 QString GridData::TabText(bool fixedCells) const
 {
     QString out;
     const std::vector<int> cols = savedCols(fixedCells);
     for (int r = fixedCells ? 0 : fixedRows_; r < Rows(); ++r)
-        appendRowText(out, r, cols);
+        if (savedRow(r))
+            appendRowText(out, r, cols);
     return out;
 }
 
@@ -59,6 +69,8 @@ bool GridData::SaveGrid(const QString& path, int format, bool fixedCells, QStrin
     const std::vector<int> cols = savedCols(fixedCells);
     QString chunk;
     for (int r = fixedCells ? 0 : fixedRows_; r < Rows(); ++r) {
+        if (!savedRow(r))
+            continue;
         appendRowText(chunk, r, cols);
         if (chunk.size() > (1 << 20)) {
             file.write(chunk.toUtf8());

@@ -1,4 +1,5 @@
 #include "platform/grid/GridData.h"
+#include "support/Printers.h"
 
 #include <QDir>
 #include <QFile>
@@ -384,6 +385,24 @@ TEST(GridSave, TabTextWithFixedCellsAndHiddenColumnsLeftOut)
     EXPECT_FALSE(g.SaveGrid(path, 1, true, &error)) << "only the tab-text format is known";
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("grid.xls")})
         << "a failed save leaves no file behind";
+}
+
+// What the grid does not show is not written: rows the user filtered away and rows
+// folded under a collapsed total; the totals themselves stay.
+TEST(GridSave, TabTextLeavesOutRowsTheGridDoesNotShow)
+{
+    GridData g;
+    fill(g, QStringLiteral("\tشعبه\tمبلغ"),
+         {QStringLiteral("\tتهران\t10"), QStringLiteral("\tتهران\t20"), QStringLiteral("\tشيراز\t5"),
+          QStringLiteral("\tيزد\t7")});
+    g.SetRowHidden(4, true);  // filtered away
+    g.SetSubtotalPosition(kSubtotalAbove);
+    g.Subtotal(kAggSum, 1, 2);
+    for (int r = 1; r < g.Rows(); ++r)
+        if (g.IsSubtotal(r) && g.TextMatrix(r, 1) == QStringLiteral("تهران"))
+            g.SetCollapsed(r, true);
+    // يزد's total stays although its one row was filtered away: the grid shows it.
+    EXPECT_EQ(g.TabText(false), QStringLiteral("تهران\t30\r\nشيراز\t5\r\nشيراز\t5\r\nيزد\t7\r\n"));
 }
 
 TEST(GridRows, RemoveClearAndShrink)
