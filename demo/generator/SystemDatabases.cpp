@@ -107,7 +107,7 @@ qint64 writeSecurity(const BuildContext& context)
         TableWriter users(file, QStringLiteral("AppUser"), {"UserID", "UserName", "Semat", "PersonnelNo", "PasswordHash"});
         TableWriter systems(file, QStringLiteral("AppUserSystem"), {"UserID", "SystemNO", "Status"});
         for (const auto& u : demoUsers()) {
-            const QString credential = security::MakeCredential(QString::number(u.code) + u.password);
+            const QString credential = security::MakeCredential(QString::number(u.code), u.password);
             users.row({integer(u.code), text(u.name), text(u.post), integer(1000 + u.code),
                        text(demoCredentialHash(credential, context.seed, u.code))});
             systems.row({integer(u.code), integer(kSystemNo), integer(u.active ? 1 : 0)});

@@ -80,8 +80,7 @@ int runCredential()
     };
     int result = 1;
     if (read) {
-        std::printf("%s\n",
-                    qPrintable(security::MakeCredential((line(code).trimmed() + line(password).trimmed()).trimmed())));
+        std::printf("%s\n", qPrintable(security::MakeCredential(line(code), line(password))));
         result = 0;
     } else {
         std::fprintf(stderr, "reports --credential: give the user code and the password on two lines\n");
@@ -228,8 +227,14 @@ int RunApplication(int argc, char** argv, const StartOptions& options)
                 qputenv("QT_QPA_PLATFORM", "offscreen");
         }
     }
-    if (!command)
+    if (!command) {
+        // A login from the command line: its credential (the second word) is taken out of
+        // the argument memory first thing, before any connection is tried. The words
+        // stay readable to the program in the command line's own copy.
+        if (argc >= 3)
+            commandLine.eraseArgument(2);
         platform::ServiceSlot<platform::CommandLine>::install(&commandLine);
+    }
 
     platform::ui::Application application(argc, argv);
     platform::ui::Application::setEscapedErrorHandler(ShowEscapedError);

@@ -5,7 +5,6 @@
 #include "platform/db/Session.h"
 
 #include <QByteArray>
-#include <QCryptographicHash>
 
 #include <sodium.h>
 
@@ -20,13 +19,29 @@ bool sodiumReady()
 
 }  // namespace
 
-QString MakeCredential(const QString& codeAndPassword)
+QString MakeCredential(const QString& userCode, const QString& password)
 {
-    // A fixed prefix keeps these digests apart from any other use of SHA-256.
-    QByteArray input = QByteArrayLiteral("management-reports credential\n") + codeAndPassword.toUtf8();
-    const QByteArray digest = QCryptographicHash::hash(input, QCryptographicHash::Sha256);
-    input.fill('\0');
-    return QString::fromLatin1(digest.toHex().toUpper());
+    if (!sodiumReady())
+        return QString();
+    const QString code = userCode.trimmed();
+    QByteArray input = (code + password.trimmed()).trimmed().toUtf8();
+    // The salt: the program's own text and the user code, so that one user's
+    // credentials cannot be attacked with another's work.
+    const QByteArray saltSource = QByteArrayLiteral("management-reports credential salt\n") + code.toUtf8();
+    unsigned char salt[crypto_pwhash_SALTBYTES];
+    crypto_generichash(salt, sizeof salt, reinterpret_cast<const unsigned char*>(saltSource.constData()),
+                       static_cast<unsigned long long>(saltSource.size()), nullptr, 0);
+    unsigned char key[32];
+    const int rc = crypto_pwhash(key, sizeof key, input.constData(), static_cast<unsigned long long>(input.size()), salt,
+                                 crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE,
+                                 crypto_pwhash_ALG_ARGON2ID13);
+    sodium_memzero(input.data(), static_cast<size_t>(input.size()));
+    if (rc != 0)
+        return QString();
+    const QString text =
+        QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(key), sizeof key).toHex().toUpper());
+    sodium_memzero(key, sizeof key);
+    return text;
 }
 
 QString HashCredential(const QString& credential)

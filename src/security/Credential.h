@@ -6,11 +6,14 @@
 
 namespace security {
 
-// The credential text of a user code followed directly by a password (the caller
-// trims and joins them). It is a one-way digest, 64 upper-case hexadecimal
-// characters, so a launcher that passes it on a command line never shows the
-// password itself. It still logs in as that user: treat it as a secret.
-QString MakeCredential(const QString& codeAndPassword);
+// The credential text of a user code and its password: derived from the code
+// followed directly by the password (each trimmed) with Argon2id, salted with a fixed
+// text of the program and the user code, at the interactive limits; 64 upper-case
+// hexadecimal characters. It is slow on purpose: whoever sees one cannot try weak
+// passwords against it offline at speed. A launcher passes it on a command line so the
+// password itself never shows; it still logs in as that user: treat it as a secret.
+// Empty when the derivation fails (out of memory).
+QString MakeCredential(const QString& userCode, const QString& password);
 
 // The slow, salted hash (Argon2id) of a credential text, as the security database
 // keeps it. Empty when hashing fails (out of memory).

@@ -369,9 +369,7 @@ void mdiMain::Form_Load()
     QList<QString> words{QString(), QString(), QString()};
     if (platform::GetCommandLineWords(words) >= 2) {
         commandLineLogin_ = true;
-        // The credential must not stay in the process listing.
-        if (auto* process = dynamic_cast<platform::ProcessCommandLine*>(&platform::commandLine()))
-            process->eraseArgument(2);
+        // The start routine has already wiped the credential from the argument memory.
         security::SessionValues& s = grids::context().session();
         if (!words[2].isEmpty())
             if (datalib::CSystem* system = datalib::SystemObject())

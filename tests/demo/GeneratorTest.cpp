@@ -62,13 +62,13 @@ TEST(DemoGenerator, KeepsOnlyASlowSaltedHashOfEachPassword)
         const QString hash = scalar(QStringLiteral("VeslanSecurity"),
                                     QStringLiteral("SELECT PasswordHash FROM AppUser WHERE UserID = %1").arg(code));
         EXPECT_EQ(hash.section(QLatin1Char('$'), 0, 3), parameters);
-        const QString credential = security::MakeCredential(QString::number(code) + QString::fromLatin1(password));
+        const QString credential = security::MakeCredential(QString::number(code), QString::fromLatin1(password));
         EXPECT_TRUE(security::CredentialMatches(credential, hash));
         EXPECT_FALSE(security::CredentialMatches(
-            security::MakeCredential(QString::number(code) + QString::fromLatin1(password) + QLatin1Char('x')), hash));
+            security::MakeCredential(QString::number(code), QString::fromLatin1(password) + QLatin1Char('x')), hash));
         // The credential belongs to the code: the same password under another code fails.
         EXPECT_FALSE(security::CredentialMatches(
-            security::MakeCredential(QString::number(code + 1) + QString::fromLatin1(password)), hash));
+            security::MakeCredential(QString::number(code + 1), QString::fromLatin1(password)), hash));
         salts << hash.section(QLatin1Char('$'), 4, 4);
     }
     salts.removeDuplicates();
@@ -82,7 +82,7 @@ TEST(DemoGenerator, NoTableHoldsAPasswordInAnyReadableForm)
     QStringList secrets = {QStringLiteral("gozaresh-demo"), QStringLiteral("olapdemo"), QStringLiteral("vosoul-olap-demo")};
     for (const auto& [code, password] : publishedPasswords()) {
         const QString p = QString::fromLatin1(password);
-        secrets << p << security::MakeCredential(QString::number(code) + p) << datalib::CSystem::EncodeStr(p);
+        secrets << p << security::MakeCredential(QString::number(code), p) << datalib::CSystem::EncodeStr(p);
     }
     int cells = 0;
     for (const QString& file : QDir(smallServer()).entryList({QStringLiteral("*.sqlite")})) {

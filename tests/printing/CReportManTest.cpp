@@ -95,7 +95,7 @@ TEST_F(CReportManTest, DefineConnectionKeepsTheSameSettingsAndRemakesOthers)
 
 TEST_F(CReportManTest, VerifyUserChecksTheStoredHash)
 {
-    const QString good = security::MakeCredential(QStringLiteral("101foroosh101"));
+    const QString good = security::MakeCredential(QStringLiteral("101"), QStringLiteral("foroosh101"));
     struct Case {
         QString code;
         QString credential;
@@ -105,7 +105,7 @@ TEST_F(CReportManTest, VerifyUserChecksTheStoredHash)
         {QStringLiteral("101"), good, true},
         {QStringLiteral(" 101 "), good, true},
         {QStringLiteral("102"), good, false},
-        {QStringLiteral("101"), security::MakeCredential(QStringLiteral("101wrong")), false},
+        {QStringLiteral("101"), security::MakeCredential(QStringLiteral("101"), QStringLiteral("wrong")), false},
         {QStringLiteral("101"), QString(), false},
         {QStringLiteral("abc"), good, false},
         {QStringLiteral("999"), good, false},

@@ -276,7 +276,7 @@ TEST_F(LoginTest, AServerFailingDuringTheLoginIsReported)
 
 TEST_F(LoginTest, TheCommandLineLogsInWithoutTheWindow)
 {
-    const QString credential = security::MakeCredential(QStringLiteral("102bazargani102"));
+    const QString credential = security::MakeCredential(QStringLiteral("102"), QStringLiteral("bazargani102"));
     services.setCommandLine(QStringLiteral("102 ") + credential + u' ' + datalib::CSystem::EncodeStr(QStringLiteral("32")));
     window();
     EXPECT_FALSE(window().tmrFirstForm()->isActive());

@@ -45,7 +45,7 @@ protected:
 
     static QString credential(const QString& code, const QString& password)
     {
-        return security::MakeCredential(code + password);
+        return security::MakeCredential(code, password);
     }
 
     int run(QStringList words) { return shell::RunReportCommand(words, table()); }

@@ -71,7 +71,7 @@ protected:
         main->show();
         main->tmrFirstForm()->stop();
         EXPECT_TRUE(security::login::LoginUser(security::login::kSystemNO, QStringLiteral("69"),
-                                               security::MakeCredential(QStringLiteral("69fanavari69"))));
+                                               security::MakeCredential(QStringLiteral("69"), QStringLiteral("fanavari69"))));
         main->After_Login();
     }
     ~WindowsInsideTest() override

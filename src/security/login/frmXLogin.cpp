@@ -114,9 +114,9 @@ void frmXLogin::cmdOK_Click()
         return;
     }
     s.LoggedIn = false;
-    QString text = txtPassword->text();
-    const QString credential = MakeCredential((txtUserID->text().trimmed() + text.trimmed()).trimmed());
-    text.fill(u'\0');
+    const QString credential = MakeCredential(txtUserID->text(), txtPassword->text());
+    // The password is not kept in the window once its credential is made.
+    txtPassword->clear();
     if (LoginUser(kSystemNO, txtUserID->text(), credential)) {
         s.LoggedIn = true;
         if (datalib::CSystem* system = datalib::SystemObject())
