@@ -1,6 +1,8 @@
 // Exports of a report grid of 100,000 rows × 20 columns (a header row, four text key
 // columns, sixteen figures with formats, a grand total): tab text, the HTML table and
-// the .xlsx spreadsheet. Goals: tab text and HTML within a second, .xlsx within a few.
+// the .xlsx spreadsheet. Goals: tab text and HTML within a second; the .xlsx within a
+// quarter of what LibreOffice, started from nothing, takes to make the same workbook
+// from a CSV of the grid (5.8 s on the build machine, so 1.45 s; docs/export.md).
 #include "grids/GridExport.h"
 #include "platform/grid/FlexGrid.h"
 

@@ -9,6 +9,7 @@
 #include "platform/os/Clock.h"
 #include "platform/os/CommandLine.h"
 #include "platform/db/Error.h"
+#include "platform/db/StatementTrace.h"
 #include "platform/os/Interaction.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Fonts.h"
@@ -193,6 +194,9 @@ bool PrepareStart(const QString& executablePath)
     system->SetLogFileName(appPaths().logFile());
     system->SetSetFileName(appPaths().setFile());
     system->Log(QStringLiteral("Start of %1").arg(appPaths().exeName));
+    // The statement trace, when the administrator asked for one (off by default).
+    db::StartStatementTrace(DeploymentValue(QStringLiteral("Diagnostics"), QStringLiteral("StatementTrace")),
+                            appPaths().appDirectory);
     return true;
 }
 

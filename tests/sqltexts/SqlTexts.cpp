@@ -1,5 +1,7 @@
 #include "SqlTexts.h"
 
+#include "platform/db/StatementTrace.h"
+
 #include <QStringList>
 
 namespace sqltexts {
@@ -7,12 +9,25 @@ namespace {
 
 QString u8(const char* text) { return QString::fromUtf8(text); }
 
+// A procedure called with parameters, or a statement with values bound to "?".
+struct Call {
+    QString procedure;
+    QStringList arguments;
+};
+struct Bound {
+    QString sql;
+    QStringList arguments;
+};
+
 class Table {
 public:
     Table& runs(const char* id, const char* database, const QString& sql) { return add(id, database, Status::Runs, sql); }
     Table& runs(const char* id, const char* database, const char* sql) { return runs(id, database, u8(sql)); }
+    Table& runs(const char* id, const char* database, const Call& call) { return add(id, database, Status::Runs, call); }
+    Table& runs(const char* id, const char* database, const Bound& bound) { return add(id, database, Status::Runs, bound); }
     Table& notYet(const char* id, const char* database, const QString& sql) { return add(id, database, Status::NotYet, sql); }
     Table& notYet(const char* id, const char* database, const char* sql) { return notYet(id, database, u8(sql)); }
+    Table& notYet(const char* id, const char* database, const Call& call) { return add(id, database, Status::NotYet, call); }
     Table& after(const char* id)
     {
         rows_.back().after = u8(id);
@@ -36,8 +51,33 @@ private:
         rows_.push_back(std::move(row));
         return *this;
     }
+    Table& add(const char* id, const char* database, Status status, const Call& call)
+    {
+        add(id, database, status, call.procedure);
+        rows_.back().kind = Kind::Call;
+        rows_.back().arguments = call.arguments;
+        return *this;
+    }
+    Table& add(const char* id, const char* database, Status status, const Bound& bound)
+    {
+        add(id, database, status, bound.sql);
+        rows_.back().kind = Kind::Bound;
+        rows_.back().arguments = bound.arguments;
+        return *this;
+    }
     std::vector<SqlText> rows_;
 };
+
+// A call's arguments written out: T-SQL literals, and kOutput for the outputs.
+Call call(const char* procedure, std::initializer_list<const char*> arguments)
+{
+    Call c{u8(procedure), {}};
+    for (const char* argument : arguments)
+        c.arguments << u8(argument);
+    return c;
+}
+
+constexpr const char* kOut = "OUTPUT";
 
 // The session the samples log in as: user 42 at the Tehran head office.
 constexpr const char* kIdentifier = "0.1010";
@@ -52,20 +92,20 @@ QString quoted(const QString& text)
     return QStringLiteral("N'") + escaped + QLatin1Char('\'');
 }
 
-// What LogActivity's call of _Logs_Insert amounts to; every call of the program
-// passes status -1, written as code 4.
-QString logActivity(const char* kind, const char* key, const char* name, const char* value1 = "",
-                    const char* name2 = "", const char* value2 = "")
+// LogActivity's call of _Logs_Insert; every call of the program passes status -1,
+// written as code 4.
+Call logActivity(const char* kind, const char* key, const char* name, const char* value1 = "",
+                 const char* name2 = "", const char* value2 = "")
 {
-    const QStringList values = {
-        u8(kIdentifier), QStringLiteral("42"), quoted(u8(kUserName)), quoted(u8(kWindowsUser)), QStringLiteral("NULL"),
-        quoted(u8(kind)), quoted(u8(key)), QStringLiteral("4"), quoted(u8(name)), quoted(u8(value1)), quoted(u8(name2)),
-        quoted(u8(value2)), QStringLiteral("102"), QStringLiteral("0"), u8(kIdentifier)};
-    return QStringLiteral("EXEC _Logs_Insert ") + values.join(QStringLiteral(", "));
+    return Call{QStringLiteral("_Logs_Insert"),
+                {u8(kIdentifier), QStringLiteral("42"), quoted(u8(kUserName)), quoted(u8(kWindowsUser)),
+                 QStringLiteral("NULL"), quoted(u8(kind)), quoted(u8(key)), QStringLiteral("4"), quoted(u8(name)),
+                 quoted(u8(value1)), quoted(u8(name2)), quoted(u8(value2)), QStringLiteral("102"), QStringLiteral("0"),
+                 u8(kIdentifier)}};
 }
 
 // Opening an analytical window from the menu: its name as the kind, key 1000.
-QString logOlap(const char* window, const char* menuCaption) { return logActivity(window, "1000", menuCaption); }
+Call logOlap(const char* window, const char* menuCaption) { return logActivity(window, "1000", menuCaption); }
 
 // The sales totals of the monitoring window, joined from its pieces as the window
 // joins them: grouping list, O columns, F or forecast columns, inner list, tail.
@@ -177,9 +217,11 @@ std::vector<SqlText> build()
     t.runs("LoadPreferences", "Reporting", "SELECT PreferenceKey,PrefSerial,PrefInt1Value,PrefvarcharValue FROM Preferences ");
 
     // --- Login -------------------------------------------------------------------
-    t.runs("LoginUser._sp_GetAppUserInfo", "VeslanSecurity", "EXEC _sp_GetAppUserInfo 62, 42, NULL, NULL, NULL, NULL");
-    t.runs("LoginUser._sp_Count_SystemLocation", "Common", "EXEC _sp_Count_SystemLocation 62, 42, NULL");
-    t.runs("LoginUser._sp_GetSystemLocationInfo", "Common", "EXEC _sp_GetSystemLocationInfo 62, 42, NULL, NULL");
+    t.runs("LoginUser._sp_GetAppUserInfo", "VeslanSecurity",
+           call("_sp_GetAppUserInfo", {"62", "42", kOut, kOut, kOut, kOut}));
+    t.runs("VerifyUser", "VeslanSecurity", Bound{u8("SELECT PasswordHash FROM AppUser WHERE UserID = ?"), {u8("42")}});
+    t.runs("LoginUser._sp_Count_SystemLocation", "Common", call("_sp_Count_SystemLocation", {"62", "42", kOut}));
+    t.runs("LoginUser._sp_GetSystemLocationInfo", "Common", call("_sp_GetSystemLocationInfo", {"62", "42", kOut, kOut}));
     t.runs("frmUserSystemLocation.Form_Load", "Common",
            "Select * from V_UserSystemLocation WHERE UserId = 42 AND SystemNO = 62 ORDER BY SystemLocationSN ")
         .answer("11.1010");
@@ -187,11 +229,12 @@ std::vector<SqlText> build()
            "Select * from V_UserSystemLocation WHERE UserId = 42 AND SystemNO = 62 AND CompanyNo = 31 "
            "ORDER BY SystemLocationSN ")
         .answer("21.1010");
-    t.runs("LoginUser._sp_GetIdentifier", "Common", "EXEC _sp_GetIdentifier 11.1010, NULL");
-    t.runs("LoginUser._sp_GetCompanyID_A2", "Common", "EXEC _sp_GetCompanyID_A2 11.1010, NULL, NULL");
-    t.runs("frmAccess.RefreshAccess", "Common", "EXEC _spv_SystemUserAccess 62, 42, 11.1010").answer("mnuGozareshha");
+    t.runs("LoginUser._sp_GetIdentifier", "Common", call("_sp_GetIdentifier", {"11.1010", kOut}));
+    t.runs("LoginUser._sp_GetCompanyID_A2", "Common", call("_sp_GetCompanyID_A2", {"11.1010", kOut, kOut}));
+    t.runs("frmAccess.RefreshAccess", "Common", call("_spv_SystemUserAccess", {"62", "42", "11.1010"}))
+        .answer("mnuGozareshha");
     t.runs("MakeConnection._sp_GetConnectionInfo", "Common",
-           "EXEC _sp_GetConnectionInfo 11.1010, 'Main', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL");
+           call("_sp_GetConnectionInfo", {"11.1010", "N'Main'", kOut, kOut, kOut, kOut, kOut, kOut, kOut, kOut, kOut}));
 
     // --- Batch forms that later windows send, on procedures the servers have now ----
     t.runs("BatchForm.BareProcedureName", "Common", "_sp_Count_SystemLocation 62, 42, NULL");
@@ -233,7 +276,7 @@ std::vector<SqlText> build()
     t.notYet("frmReportTree.cmdOk.RedNosarThisYear", "Reporting", treeView(kTreeTimeFields, kTreeFilterRedNosarNow));
     t.notYet("frmReportTree.cmdOk.BlueMirtashLastYear", "Reporting", treeView(kTreeSubjectFields, kTreeFilterBlueMirtashOld));
     t.notYet("frmReportTree.cmdOk.RedYellow", "Reporting", treeView(kTreeSubjectFields, kTreeFilterRedYellow));
-    t.notYet("frmReportTree.cmdOk._sp_GetLastExec", "Reporting", "EXEC _sp_GetLastExec 'Production', NULL");
+    t.notYet("frmReportTree.cmdOk._sp_GetLastExec", "Reporting", call("_sp_GetLastExec", {"N'Production'", kOut}));
     t.runs("mnuStartReportTree_Click.LogActivity", "Reporting",
            logActivity("Form", "0", "frmReportTree",
                        "گزارش مقايسه  توليد و فروش - بر حسب اطلاعات بدست آمده در تاريخ: 1405/04/15 ساعت: 06:30:00"));
@@ -249,7 +292,7 @@ std::vector<SqlText> build()
              " CREATE TABLE dbo.#tmp_SP_SaleByProduct ( \r\n"
              " tRow INT Primary Key Identity(1,1) , tKalaName Varchar(200) , tKalaCode Varchar(15) , \r\n"
              " tSaleMeghdar Decimal(18,0) , tPBSaleMeghdar Decimal(18,0) )");
-    t.notYet("frmGraphPS.cmdTaeed._SP_SaleByProduct", "Reporting", "EXEC _SP_SaleByProduct '0501', '0504'")
+    t.notYet("frmGraphPS.cmdTaeed._SP_SaleByProduct", "Reporting", call("_SP_SaleByProduct", {"N'0501'", "N'0504'"}))
         .after("frmGraphPS.cmdTaeed.CreateTable");
     t.notYet("frmGraphPS.cmdTaeed.RecordCount", "Reporting",
              "SELECT tKalaCode , tSaleMeghdar , tPBSaleMeghdar  FROM dbo.#tmp_SP_SaleByProduct  ORDER BY tRow ")
@@ -258,7 +301,7 @@ std::vector<SqlText> build()
              "SELECT tKalaCode , tSaleMeghdar , tPBSaleMeghdar  FROM dbo.#tmp_SP_SaleByProduct  "
              "Where tRow Between 11 AND 20 ORDER BY tRow ")
         .after("frmGraphPS.cmdTaeed.CreateTable");
-    t.notYet("frmGraphPS.GetKalaName", "Reporting", "EXEC _sp_GetKalaName '100101', 0, NULL");
+    t.notYet("frmGraphPS.GetKalaName", "Reporting", call("_sp_GetKalaName", {"N'100101'", "0", kOut}));
     t.runs("mnuGraphPish_Foroosh_Click.LogActivity", "Reporting",
            logActivity("Form", "0", "frmGraphPS", "نمودار مقايسه اي پيش بيني فروش و فروش واقعي"));
     t.notYet("frmFilterGraphSP.cmdTaeed.CreateTable", "Reporting",
@@ -284,7 +327,7 @@ std::vector<SqlText> build()
              "tRow INT Primary Key Identity(1,1) , YearMonth Varchar(10) , \r\n"
              "PBSale Decimal(18,0) , PTolid Decimal(18,0) , PSale Decimal(18,0) )");
     t.notYet("frmGraphPB_Tolid_Sale.cmdTaeed._SP_PishBini_Tolid_Sale", "Reporting",
-             "EXEC _SP_PishBini_Tolid_Sale 100101, '0501', '0504'")
+             call("_SP_PishBini_Tolid_Sale", {"100101", "N'0501'", "N'0504'"}))
         .after("frmGraphPB_Tolid_Sale.cmdTaeed.CreateTable");
     t.notYet("frmGraphPB_Tolid_Sale.MakeRst", "Reporting",
              " SELECT YearMonth , PBSale , PTolid , PSale  FROM dbo.#tmp_SP_PishBini_Tolid_Sale  ORDER BY tRow ")
@@ -342,7 +385,7 @@ std::vector<SqlText> build()
     t.notYet("dsrTolidGraph.Detail_Format.Page", "Reporting",
              "SELECT * FROM dbo.#tmp_Nemoodar_Barname_Tolid_PishBini WHERE tRow BETWEEN 10 And 20")
         .after("frmFMoghaierat.cmdTaeed.CreateTable");
-    t.notYet("frmTolidGraph.GetKalaName", "Reporting", "EXEC _sp_GetKalaName '100101', 1, NULL");
+    t.notYet("frmTolidGraph.GetKalaName", "Reporting", call("_sp_GetKalaName", {"N'100101'", "1", kOut}));
 
     // --- Sales and shipping plans against actuals --------------------------------
     t.notYet("Frm_Rpt_EstimateuntilHaml.FillBrandList", "Reporting",
@@ -371,7 +414,8 @@ std::vector<SqlText> build()
              "SumRial1  decimal(18,3) ,  Nerkh1    decimal(18,3) ,  SumTedad2 decimal(18,3) ,  SumRial2  decimal(18,3) ,  "
              "Nerkh2    decimal(18,3) ,  Khardi2BaNerkh1 decimal(18,3) ,  SarfeJooie      decimal(18,3) )");
     t.notYet("frmRGheymatDiff.cmdOk._sp_GheymatDiff", "Reporting",
-             "EXEC _sp_GheymatDiff '030101', '031230', '040101', '041229', '1 , 2 , 3 , 5 , 7 , 8 , 10 , 11 , 18 '")
+             call("_sp_GheymatDiff",
+                  {"N'030101'", "N'031230'", "N'040101'", "N'041229'", "N'1 , 2 , 3 , 5 , 7 , 8 , 10 , 11 , 18 '"}))
         .after("frmRGheymatDiff.cmdOk.CreateTable");
     t.notYet("frmRGheymatDiff.cmdOk.View", "Reporting", "Select * From #tmp_sp_GheymatDiff")
         .after("frmRGheymatDiff.cmdOk.CreateTable");
@@ -403,7 +447,8 @@ std::vector<SqlText> build()
              "WHERE userid = 42 And Enabled = 1)");
     t.notYet("Frm_ArzeshMjd.Form_Load.Groups", "Reporting",
              "SELECT     GorooheKalaCode + ' - ' + Dsc as Dsc, GorooheKalaCode FROM    Anbar..aGorooheKala ");
-    t.notYet("Frm_ArzeshMjd.CmdOk", "Reporting", "EXEC dbo.GetArzeshMjd '050415', '12,15,-1', 0, 10, '5001', '5009', 3");
+    t.notYet("Frm_ArzeshMjd.CmdOk", "Reporting",
+             call("dbo.GetArzeshMjd", {"N'050415'", "N'12,15,-1'", "0", "10", "N'5001'", "N'5009'", "3"}));
     t.runs("MNuRptArzeshMjd_Click.LogActivity", "Reporting",
            logActivity("Form", "0", "Frm_ArzeshMjd", "گزارش ارزش موجودي"));
 
@@ -571,6 +616,35 @@ const SqlText* findText(const QString& id)
 {
     for (const SqlText& row : sqlTexts())
         if (row.id == id)
+            return &row;
+    return nullptr;
+}
+
+QStringList sentArguments(const db::TracedStatement& statement)
+{
+    QStringList arguments;
+    for (const db::TracedValue& value : statement.values) {
+        if (statement.kind == db::TracedStatement::Kind::Call && value.direction != db::Direction::In)
+            arguments << kOutput;
+        else
+            arguments << (value.masked ? QStringLiteral("****") : db::SqlValueText(value.value));
+    }
+    return arguments;
+}
+
+const SqlText* findSent(const db::TracedStatement& statement)
+{
+    Kind kind = Kind::Batch;
+    switch (statement.kind) {
+    case db::TracedStatement::Kind::Open: return nullptr;
+    case db::TracedStatement::Kind::Batch: kind = Kind::Batch; break;
+    case db::TracedStatement::Kind::Bound: kind = Kind::Bound; break;
+    case db::TracedStatement::Kind::Call: kind = Kind::Call; break;
+    }
+    const QStringList arguments = sentArguments(statement);
+    for (const SqlText& row : sqlTexts())
+        if (row.kind == kind && row.sql == statement.text && row.arguments == arguments &&
+            row.database.compare(statement.database, Qt::CaseInsensitive) == 0)
             return &row;
     return nullptr;
 }

@@ -1,6 +1,6 @@
-// The program's SQL texts against the embedded server: every text parses, and every
-// text marked Runs runs on freshly generated demo servers. A NotYet text that runs
-// is only reported, so that its row gets flipped.
+// The program's SQL texts against the embedded server: every text parses (a call's
+// values read), and every row marked Runs runs on freshly generated demo servers. A
+// NotYet row that runs is only reported, so that its row gets flipped.
 
 #include "SqlTexts.h"
 
@@ -17,13 +17,84 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <optional>
 
+using sqltexts::Kind;
 using sqltexts::SqlText;
 using sqltexts::Status;
 
 namespace {
 
 const char* statusName(Status status) { return status == Status::Runs ? "Runs" : "NotYet"; }
+
+// A value of the table written as T-SQL: NULL, a whole or decimal number, N'text' or
+// 'text' with doubled quote marks. nullopt for anything else.
+std::optional<db::Value> literalValue(const QString& literal)
+{
+    if (literal == QLatin1String("NULL"))
+        return db::Value();
+    bool whole = false;
+    const qint64 number = literal.toLongLong(&whole);
+    if (whole)
+        return db::Value::integer(number);
+    if (const auto decimal = db::Decimal::fromString(literal))
+        return db::Value::decimal(*decimal);
+    const qsizetype open = literal.startsWith(QLatin1String("N'")) ? 2 : literal.startsWith(u'\'') ? 1 : -1;
+    if (open < 0 || literal.size() < open + 1 || !literal.endsWith(u'\''))
+        return std::nullopt;
+    const QString inner = literal.mid(open, literal.size() - open - 1);
+    QString text;
+    for (qsizetype i = 0; i < inner.size(); ++i) {
+        if (inner[i] == u'\'') {
+            if (i + 1 == inner.size() || inner[i + 1] != u'\'')
+                return std::nullopt;  // a lone quote mark would end the text early
+            ++i;
+        }
+        text += inner[i];
+    }
+    return db::Value::text(text);
+}
+
+// The row's values for a bound statement or a call; throws db::Error for a value that
+// does not read.
+std::vector<db::Value> argumentValues(const SqlText& row)
+{
+    std::vector<db::Value> values;
+    for (const QString& argument : row.arguments) {
+        if (row.kind == Kind::Call && argument == sqltexts::kOutput) {
+            values.emplace_back();
+            continue;
+        }
+        const std::optional<db::Value> value = literalValue(argument);
+        if (!value)
+            throw db::Error(QStringLiteral("not a T-SQL value: ") + argument);
+        values.push_back(*value);
+    }
+    return values;
+}
+
+// Sends the row on the session as the program sends it: a batch as written, a bound
+// statement with its values, a call by name with its values in order and its outputs.
+std::vector<db::Recordset> send(db::Session& session, const SqlText& row)
+{
+    switch (row.kind) {
+    case Kind::Batch: return session.executeBatch(row.sql);
+    case Kind::Bound: return session.executeBound(row.sql, argumentValues(row));
+    case Kind::Call: break;
+    }
+    const std::vector<db::Value> values = argumentValues(row);
+    std::vector<db::Parameter> declared = session.describeProcedure(row.sql);
+    if (values.size() > declared.size())
+        throw db::Error(QStringLiteral("%1 takes %2 parameters").arg(row.sql).arg(declared.size()));
+    declared.resize(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const bool output = row.arguments[qsizetype(i)] == sqltexts::kOutput;
+        if (output && declared[i].direction == db::Direction::In)
+            throw db::Error(QStringLiteral("%1 of %2 is not an output").arg(declared[i].name, row.sql));
+        declared[i].value = values[i];
+    }
+    return session.callProcedure(row.sql, declared).resultSets;
+}
 
 // The error as the engine gives it, with the text around the position it names.
 std::string describe(const db::Error& e, const QString& sql)
@@ -48,6 +119,15 @@ TEST(SqlTextsTable, RowsAreWellFormed)
         EXPECT_FALSE(seen.contains(row.id)) << "two rows share the id";
         EXPECT_FALSE(row.sql.trimmed().isEmpty());
         EXPECT_FALSE(row.database.isEmpty());
+        if (row.kind == Kind::Batch) {
+            EXPECT_TRUE(row.arguments.isEmpty()) << "a batch is sent as written";
+        }
+        if (row.kind == Kind::Bound) {
+            EXPECT_EQ(row.sql.count(u'?'), row.arguments.size()) << "one value for each ?";
+        }
+        if (row.kind == Kind::Call) {
+            EXPECT_FALSE(row.sql.contains(u' ')) << "a call names its procedure alone";
+        }
         if (row.status == Status::Runs) {
             EXPECT_TRUE(demoDatabases.contains(row.database, Qt::CaseInsensitive))
                 << "a Runs text on a database the demo does not write: " << row.database.toStdString();
@@ -70,8 +150,11 @@ TEST_P(SqlTextParses, WithTheEnginesParser)
 {
     const SqlText& row = sqltexts::sqlTexts()[GetParam()];
     try {
-        const db::embedded::Batch batch = db::embedded::parseBatch(row.sql);
-        EXPECT_FALSE(batch.statements.empty()) << row.id.toStdString();
+        argumentValues(row);
+        if (row.kind != Kind::Call) {
+            const db::embedded::Batch batch = db::embedded::parseBatch(row.sql);
+            EXPECT_FALSE(batch.statements.empty()) << row.id.toStdString();
+        }
     } catch (const db::Error& e) {
         ADD_FAILURE() << row.id.toStdString() << " [" << statusName(row.status) << "] does not parse: " << describe(e, row.sql);
     }
@@ -123,8 +206,8 @@ protected:
         dir_ = nullptr;
     }
 
-    // Runs the row's text on a new session of its database, after the texts it needs
-    // on that session. Returns the first value of the first row of the last result
+    // Sends the row on a new session of its database, after the texts it needs on
+    // that session. Returns the first value of the first row of the last result
     // set that has columns; throws db::Error.
     static QString run(const SqlText& row)
     {
@@ -143,7 +226,7 @@ protected:
         session->open(info);
         std::vector<db::Recordset> results;
         for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-            results = session->executeBatch((*it)->sql);
+            results = send(*session, **it);
         for (db::Recordset& set : results) {
             if (set.fieldCount() == 0)
                 continue;

@@ -1,6 +1,7 @@
 #include "platform/db/Session.h"
 
 #include "platform/db/OdbcSession.h"
+#include "platform/db/StatementTrace.h"
 
 namespace db {
 namespace {
@@ -28,9 +29,9 @@ std::unique_ptr<Session> createSession(const QString& server)
     if (isEmbeddedServer(server)) {
         if (!embeddedFactory())
             throw Error(QStringLiteral("The embedded server is not available in this program."));
-        return embeddedFactory()();
+        return traced(embeddedFactory()());
     }
-    return std::make_unique<OdbcSession>();
+    return traced(std::make_unique<OdbcSession>());
 }
 
 void setEmbeddedSessionFactory(SessionFactory factory)

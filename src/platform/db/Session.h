@@ -70,7 +70,8 @@ public:
 };
 
 // A new, unopened session of the driver that serves the server: the embedded
-// server for "embedded", else SQL Server over ODBC.
+// server for "embedded", else SQL Server over ODBC. What it sends is traced
+// (StatementTrace.h) whenever the trace is on.
 std::unique_ptr<Session> createSession(const QString& server);
 
 // How the embedded server makes its sessions; installed by the embedded engine.

@@ -4,6 +4,8 @@
 #include "platform/grid/GridData.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -25,6 +27,44 @@ bool isPlainNumber(const QString& text, double* value)
         return false;
     *value = *parsed;
     return true;
+}
+
+// Whether the character can stand in a number's text as ParseNumber reads it (Latin,
+// Persian and Arabic digits, separators, sign, exponent, percent, parentheses, blanks).
+// A text with any other character is no number, and is not read as one.
+bool numberCharacter(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'0' && u <= u'9') || (u >= 0x06F0 && u <= 0x06F9) || (u >= 0x0660 && u <= 0x066C) || u == u',' ||
+        u == u'.' || u == u'-' || u == u'+' || u == u'e' || u == u'E' || u == u'%' || u == u'(' || u == u')' ||
+        c.isSpace();
+}
+
+// A text cell that may be a plain number: the quick look before the reading.
+bool mayBeNumber(const QString& text)
+{
+    return std::all_of(text.begin(), text.end(), numberCharacter);
+}
+
+// A number cell's own text is PlainNumber(x); the number that text goes into the sheet
+// as, found without writing and reading the text where the answer is certain: whole
+// numbers are written with every digit, others with 15 significant digits, which read
+// back as x itself whenever x needs no more. nullopt: let the text decide.
+std::optional<double> numberOfOwnText(double x)
+{
+    if (!std::isfinite(x))
+        return std::nullopt;
+    if (x == 0)
+        return 0.0;  // "0", also for a negative zero
+    if (std::fabs(x) < 1e15 && x == std::trunc(x))
+        return x;
+    char buffer[32];
+    const char* end = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::general, 15).ptr;
+    double y = 0;
+    const auto parsed = std::from_chars(buffer, end, y);
+    if (parsed.ec == std::errc() && parsed.ptr == end && y == x)
+        return x;
+    return std::nullopt;
 }
 
 std::uint32_t rgb(const QColor& color)
@@ -82,11 +122,17 @@ bool SaveGridAsXlsx(const GridData& grid, const QString& path, qint32 TheRows_, 
     const int gridCols = std::min(cols, grid.Cols());
     for (int g = 0; g < grid.Rows(); ++g) {
         for (int c = 0; c < gridCols; ++c) {
+            if (grid.HoldsNumber(g, c)) {
+                if (const std::optional<double> own = numberOfOwnText(grid.ValueMatrix(g, c))) {
+                    sheet.SetNumber(g + 1, c + 1, *own);
+                    continue;
+                }
+            }
             const QString text = grid.TextMatrix(g, c);
             if (text.isEmpty())
                 continue;
             double value = 0;
-            if (isPlainNumber(text, &value))
+            if (mayBeNumber(text) && isPlainNumber(text, &value))
                 sheet.SetNumber(g + 1, c + 1, value);
             else
                 sheet.SetText(g + 1, c + 1, text);

@@ -1,18 +1,23 @@
 #include "platform/sheet/XlsxWriter.h"
 
+#include "platform/sheet/XlsxTheme.h"
+#include "platform/sheet/ZipWriter.h"
+
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSet>
 
-#include <xlsxwriter.h>
-
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace platform::sheet {
 namespace {
@@ -27,12 +32,27 @@ int utf8Length(const QByteArray& text)
     return n;
 }
 
-// The shortest text of a number as the file holds it.
+// A whole number that prints as its digits in every format below (and is exact in a
+// double); negative zero prints as "-0" and is left to the general case.
+bool printsAsInteger(double value)
+{
+    return value == std::trunc(value) && std::fabs(value) < 1e15 && !(value == 0 && std::signbit(value));
+}
+
+// A number as printf's "%.<precision>g" writes it (std::to_chars promises the same
+// text), into p; returns the end. 32 characters are enough.
+char* printNumber(char* p, double value, int precision)
+{
+    if (printsAsInteger(value))
+        return std::to_chars(p, p + 32, static_cast<long long>(value)).ptr;
+    return std::to_chars(p, p + 32, value, std::chars_format::general, precision).ptr;
+}
+
+// The text of a number that column widths are measured with: "%.15g".
 QByteArray numberText(double value)
 {
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.15g", value);
-    return QByteArray(buffer);
+    return QByteArray(buffer, int(printNumber(buffer, value, 15) - buffer));
 }
 
 QString cutToCodePoints(const QString& text, int max)
@@ -173,8 +193,14 @@ void Sheet::SetText(int row, int col, const QString& text)
         return;
     }
     cell->kind = Kind::Text;
-    cell->text = std::uint32_t(texts_.size());
-    texts_.push_back(cutToCodePoints(text, kMaxTextLength).toUtf8());
+    // Each distinct text is kept once: reports repeat their keys on every row.
+    const QString kept = text.size() > kMaxTextLength ? cutToCodePoints(text, kMaxTextLength) : text;
+    auto known = textIndex_.constFind(kept);
+    if (known == textIndex_.cend()) {
+        known = textIndex_.insert(kept, std::uint32_t(texts_.size()));
+        texts_.push_back(kept.toUtf8());
+    }
+    cell->text = known.value();
 }
 
 void Sheet::SetNumber(int row, int col, double value)
@@ -306,15 +332,21 @@ std::vector<QString> Sheet::tableHeaders() const
 
 void Sheet::AutofitColumns()
 {
+    std::vector<int> textLength(texts_.size(), -1);
     std::vector<int> longest(std::size_t(colCount_), -1);
     for (const std::vector<Cell>& cells : rows_) {
         for (std::size_t c = 0; c < cells.size(); ++c) {
             const Cell& cell = cells[c];
             int length = -1;
-            if (cell.kind == Kind::Text)
-                length = utf8Length(texts_[cell.text]);
-            else if (cell.kind == Kind::Number)
-                length = int(numberText(cell.number).size());
+            if (cell.kind == Kind::Text) {
+                int& known = textLength[cell.text];
+                if (known < 0)
+                    known = utf8Length(texts_[cell.text]);
+                length = known;
+            } else if (cell.kind == Kind::Number) {
+                char buffer[32];
+                length = int(printNumber(buffer, cell.number, 15) - buffer);
+            }
             longest[c] = std::max(longest[c], length);
         }
     }
@@ -333,6 +365,781 @@ void Sheet::AutofitColumns()
         SetColumnWidth(int(c), std::clamp(longest[c] + 1.0, kDefaultColumnWidth, kMaxColumnWidth));
     }
 }
+
+namespace {
+
+// The deflate level of the zip: the fastest, a third larger than the default level and
+// several times quicker on a sheet's repetitive XML.
+constexpr int kDeflateLevel = 1;
+constexpr std::size_t kFlushAt = std::size_t(1) << 19;
+constexpr const char* kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+constexpr const char* kMainNamespace = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+constexpr const char* kRelationships = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+void append(std::string& out, const QByteArray& text)
+{
+    out.append(text.constData(), std::size_t(text.size()));
+}
+
+void appendNumber(std::string& out, long long value)
+{
+    char buffer[24];
+    out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+}
+
+bool isHex(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// A cell's text as element content: markup characters as entities; control characters,
+// which XML cannot hold, as the spreadsheet's _xHHHH_; and the underscore of a text that
+// reads like such an escape escaped itself, so that it comes back as written.
+void appendText(std::string& out, const QByteArray& text)
+{
+    const char* p = text.constData();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = p[i];
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '_':
+            if (i + 6 < n && (p[i + 1] == 'x' || p[i + 1] == 'X') && isHex(p[i + 2]) && isHex(p[i + 3]) &&
+                isHex(p[i + 4]) && isHex(p[i + 5]) && p[i + 6] == '_')
+                out += "_x005F_";
+            else
+                out += c;
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n') {
+                char escape[8];
+                std::snprintf(escape, sizeof escape, "_x%04X_", unsigned(static_cast<unsigned char>(c)));
+                out += escape;
+            } else {
+                out += c;
+            }
+        }
+    }
+}
+
+// An attribute value: the markup characters and the quote mark as entities.
+void appendAttribute(std::string& out, const QByteArray& text)
+{
+    for (const char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\n': out += "&#xA;"; break;
+        default: out += c;
+        }
+    }
+}
+
+std::string cellName(int row, int col)
+{
+    return ColumnName(col).toStdString() + std::to_string(row + 1);
+}
+
+// A column width in characters as the file holds it: the pixels the spreadsheet draws
+// for it (7 a character and 5 of padding, the default font's), in 256ths of a character.
+double fileWidth(double width)
+{
+    if (width <= 0)
+        return 0;
+    const double pixels =
+        width < 1 ? double(std::uint16_t(width * 12 + 0.5)) : double(std::uint16_t(width * 7 + 0.5)) + 5;
+    return double(std::uint16_t(pixels / 7 * 256)) / 256;
+}
+
+void appendDouble(std::string& out, double value)
+{
+    char buffer[32];
+    out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 16).ptr);
+}
+
+QByteArray colorText(std::uint32_t rgb)
+{
+    char buffer[12];
+    std::snprintf(buffer, sizeof buffer, "FF%06X", unsigned(rgb & 0xFFFFFF));
+    return QByteArray(buffer);
+}
+
+}  // namespace
+
+// The parts of the workbook, written in the order the zip holds them. The sheet's
+// cells are what the Sheet holds, with two changes a spreadsheet makes: a table's
+// header row holds the table's (unique) captions, and a merged range whose top-left
+// cell has a style of its own shows that style, blank, in its other cells.
+struct Sheet::Parts {
+    const Sheet& sheet;
+    ZipWriter& zip;
+    std::string out;
+
+    std::vector<QString> headers;               // the table's captions
+    std::vector<std::vector<Cell>> mergedRows;  // the cells with the merges applied, when there are merges
+    const std::vector<std::vector<Cell>>* rows = nullptr;
+
+    // Shared strings in the order of first use: texts_ first, then the captions.
+    std::vector<std::int32_t> sharedIndex;
+    std::vector<QByteArray> headerTexts;
+    std::vector<std::uint32_t> sharedOrder;
+    std::size_t sharedCount = 0;
+    bool hasStrings = false;
+    // Cell formats in the order of first use; 0 is the general look.
+    std::vector<std::int32_t> formatIndex;
+    std::vector<std::uint32_t> formatOrder;
+
+    Parts(const Sheet& s, ZipWriter& z) : sheet(s), zip(z)
+    {
+        out.reserve(kFlushAt + 4096);
+        headers = sheet.tableHeaders();
+        for (const QString& header : headers)
+            headerTexts.push_back(header.toUtf8());
+        sharedIndex.assign(sheet.texts_.size() + headerTexts.size(), -1);
+        formatIndex.assign(sheet.styles_.size(), -1);
+        formatIndex[0] = 0;
+        hasStrings = sheet.table_.has_value();
+        for (const std::vector<Cell>& cells : sheet.rows_)
+            for (const Cell& cell : cells)
+                hasStrings = hasStrings || cell.kind == Kind::Text;
+        rows = &sheet.rows_;
+        if (!sheet.merges_.empty()) {
+            mergedRows = sheet.rows_;
+            for (const Range& m : sheet.merges_) {
+                const Cell* first = sheet.cellAt(m.firstRow, m.firstCol);
+                const std::uint32_t style =
+                    m.firstRow < int(mergedRows.size()) && m.firstCol < int(mergedRows[std::size_t(m.firstRow)].size())
+                    ? mergedRows[std::size_t(m.firstRow)][std::size_t(m.firstCol)].style
+                    : 0;
+                if (style == 0)
+                    continue;  // nothing to show in the other cells
+                if (std::size_t(m.lastRow) >= mergedRows.size())
+                    mergedRows.resize(std::size_t(m.lastRow) + 1);
+                for (int r = m.firstRow; r <= m.lastRow; ++r) {
+                    std::vector<Cell>& cells = mergedRows[std::size_t(r)];
+                    if (std::size_t(m.lastCol) >= cells.size())
+                        cells.resize(std::size_t(m.lastCol) + 1);
+                    for (int c = m.firstCol; c <= m.lastCol; ++c) {
+                        if (r == m.firstRow && c == m.firstCol && first)
+                            continue;
+                        cells[std::size_t(c)] = Cell{0, 0, style, Kind::Empty};
+                    }
+                }
+            }
+            rows = &mergedRows;
+        }
+    }
+
+    void flush(bool always = false)
+    {
+        if (always || out.size() >= kFlushAt) {
+            zip.write(out.data(), out.size());
+            out.clear();
+        }
+    }
+    void part(const char* name, const std::string& content)
+    {
+        zip.begin(QString::fromLatin1(name));
+        zip.write(content.data(), content.size());
+    }
+
+    std::uint32_t sharedString(std::uint32_t text)
+    {
+        ++sharedCount;
+        std::int32_t& index = sharedIndex[text];
+        if (index < 0) {
+            index = std::int32_t(sharedOrder.size());
+            sharedOrder.push_back(text);
+        }
+        return std::uint32_t(index);
+    }
+    const QByteArray& textOf(std::uint32_t text) const
+    {
+        return text < sheet.texts_.size() ? sheet.texts_[text] : headerTexts[text - sheet.texts_.size()];
+    }
+    std::uint32_t format(std::uint32_t style)
+    {
+        std::int32_t& index = formatIndex[style];
+        if (index < 0) {
+            index = std::int32_t(formatOrder.size()) + 1;
+            formatOrder.push_back(style);
+        }
+        return std::uint32_t(index);
+    }
+
+    // The cell as the sheet shows it, null when nothing is written there.
+    const Cell* shown(const std::vector<Cell>& cells, std::size_t r, std::size_t c, Cell& header) const
+    {
+        if (sheet.table_ && int(r) == sheet.table_->firstRow && int(c) >= sheet.table_->firstCol &&
+            int(c) <= sheet.table_->lastCol) {
+            header = Cell{0, std::uint32_t(sheet.texts_.size()) + std::uint32_t(int(c) - sheet.table_->firstCol), 0,
+                          Kind::Text};
+            return &header;
+        }
+        if (c >= cells.size())
+            return nullptr;
+        const Cell& cell = cells[c];
+        return cell.kind == Kind::Empty && cell.style == 0 ? nullptr : &cell;
+    }
+
+    std::size_t rowCount() const
+    {
+        std::size_t count = std::max(rows->size(), sheet.outline_.size());
+        if (sheet.table_)
+            count = std::max(count, std::size_t(sheet.table_->firstRow) + 1);
+        return count;
+    }
+    std::size_t rowWidth(std::size_t r) const
+    {
+        std::size_t width = r < rows->size() ? (*rows)[r].size() : 0;
+        if (sheet.table_ && int(r) == sheet.table_->firstRow)
+            width = std::max(width, std::size_t(sheet.table_->lastCol) + 1);
+        return width;
+    }
+    bool hasOptions(std::size_t r) const
+    {
+        if (r >= sheet.outline_.size())
+            return false;
+        const RowOutline& o = sheet.outline_[r];
+        return o.level != 0 || o.hidden || o.collapsed;
+    }
+
+    // Where the sheet's content lies: its cells, the rows with an outline, merged
+    // ranges, and hidden columns of a width of their own.
+    QByteArray dimension() const
+    {
+        int rowMin = kMaxRows, rowMax = -1, colMin = kMaxCols, colMax = -1;
+        auto take = [&](int r, int c, bool rowsToo, bool colsToo) {
+            if (rowsToo) {
+                rowMin = std::min(rowMin, r);
+                rowMax = std::max(rowMax, r);
+            }
+            if (colsToo) {
+                colMin = std::min(colMin, c);
+                colMax = std::max(colMax, c);
+            }
+        };
+        Cell header;
+        for (std::size_t r = 0; r < rowCount(); ++r) {
+            const std::vector<Cell> none;
+            const std::vector<Cell>& cells = r < rows->size() ? (*rows)[r] : none;
+            for (std::size_t c = 0; c < rowWidth(r); ++c)
+                if (shown(cells, r, c, header))
+                    take(int(r), int(c), true, true);
+            if (hasOptions(r))
+                take(int(r), 0, true, false);
+        }
+        for (const Range& m : sheet.merges_) {
+            take(m.firstRow, m.firstCol, true, true);
+            take(m.lastRow, m.lastCol, true, true);
+        }
+        for (std::size_t c = 0; c < sheet.hiddenColumns_.size(); ++c) {
+            const double width =
+                c < sheet.widths_.size() && sheet.widths_[c] >= 0 ? sheet.widths_[c] : kDefaultColumnWidth;
+            if (sheet.hiddenColumns_[c] && width != kDefaultColumnWidth)
+                take(0, int(c), false, true);
+        }
+        if (rowMax < 0 && colMax < 0)
+            return "A1";
+        if (rowMax < 0)
+            rowMin = rowMax = 0;
+        if (colMax < 0)
+            colMin = colMax = 0;
+        const std::string first = cellName(rowMin, colMin);
+        const std::string last = cellName(rowMax, colMax);
+        return QByteArray::fromStdString(first == last ? first : first + ':' + last);
+    }
+
+    void writeSheet()
+    {
+        zip.begin(QStringLiteral("xl/worksheets/sheet1.xml"));
+        out += kDeclaration;
+        out += "<worksheet xmlns=\"";
+        out += kMainNamespace;
+        out += "\" xmlns:r=\"";
+        out += kRelationships;
+        out += "\">";
+        int outlineLevel = 0;
+        bool outlined = false;
+        for (std::size_t r = 0; r < sheet.outline_.size(); ++r) {
+            if (hasOptions(r)) {
+                outlined = true;
+                outlineLevel = std::max(outlineLevel, sheet.outline_[r].level);
+            }
+        }
+        if (outlined) {
+            out += "<sheetPr><outlinePr";
+            if (!sheet.summaryBelow_)
+                out += " summaryBelow=\"0\"";
+            out += " summaryRight=\"0\"/></sheetPr>";
+        }
+        out += "<dimension ref=\"";
+        append(out, dimension());
+        out += "\"/><sheetViews><sheetView";
+        if (sheet.rightToLeft_)
+            out += " rightToLeft=\"1\"";
+        out += " tabSelected=\"1\" workbookViewId=\"0\"";
+        writePanes();
+        out += "</sheetViews><sheetFormatPr defaultRowHeight=\"15\"";
+        if (outlineLevel > 0) {
+            out += " outlineLevelRow=\"";
+            appendNumber(out, outlineLevel);
+            out += '"';
+        }
+        out += "/>";
+        writeColumns();
+        writeRows();
+        if (!sheet.merges_.empty()) {
+            out += "<mergeCells count=\"";
+            appendNumber(out, static_cast<long long>(sheet.merges_.size()));
+            out += "\">";
+            for (const Range& m : sheet.merges_) {
+                out += "<mergeCell ref=\"";
+                out += cellName(m.firstRow, m.firstCol) + ':' + cellName(m.lastRow, m.lastCol);
+                out += "\"/>";
+            }
+            out += "</mergeCells>";
+        }
+        out += "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>";
+        if (sheet.table_)
+            out += "<tableParts count=\"1\"><tablePart r:id=\"rId1\"/></tableParts>";
+        out += "</worksheet>";
+        flush(true);
+    }
+
+    void writePanes()
+    {
+        const int rowsFrozen = sheet.freezeRow_, colsFrozen = sheet.freezeCol_;
+        if (rowsFrozen == 0 && colsFrozen == 0) {
+            out += "/>";
+            return;
+        }
+        out += "><pane";
+        if (colsFrozen > 0) {
+            out += " xSplit=\"";
+            appendNumber(out, colsFrozen);
+            out += '"';
+        }
+        if (rowsFrozen > 0) {
+            out += " ySplit=\"";
+            appendNumber(out, rowsFrozen);
+            out += '"';
+        }
+        out += " topLeftCell=\"" + cellName(rowsFrozen, colsFrozen) + "\" activePane=\"";
+        if (rowsFrozen > 0 && colsFrozen > 0) {
+            out += "bottomRight\" state=\"frozen\"/>";
+            const std::string top = cellName(0, colsFrozen), left = cellName(rowsFrozen, 0);
+            out += "<selection pane=\"topRight\" activeCell=\"" + top + "\" sqref=\"" + top + "\"/>";
+            out += "<selection pane=\"bottomLeft\" activeCell=\"" + left + "\" sqref=\"" + left + "\"/>";
+            out += "<selection pane=\"bottomRight\"/>";
+        } else if (rowsFrozen > 0) {
+            out += "bottomLeft\" state=\"frozen\"/><selection pane=\"bottomLeft\"/>";
+        } else {
+            out += "topRight\" state=\"frozen\"/><selection pane=\"topRight\"/>";
+        }
+        out += "</sheetView>";
+    }
+
+    void writeColumns()
+    {
+        const std::size_t columns = std::max(sheet.widths_.size(), sheet.hiddenColumns_.size());
+        bool opened = false;
+        for (std::size_t c = 0; c < columns; ++c) {
+            const double set = c < sheet.widths_.size() ? sheet.widths_[c] : -1;
+            const bool hidden = c < sheet.hiddenColumns_.size() && sheet.hiddenColumns_[c];
+            if (set < 0 && !hidden)
+                continue;
+            double width = set >= 0 ? set : kDefaultColumnWidth;
+            // A hidden column of the default width is written without one.
+            if (hidden && width == kDefaultColumnWidth)
+                width = 0;
+            if (!opened)
+                out += "<cols>";
+            opened = true;
+            out += "<col min=\"";
+            appendNumber(out, static_cast<long long>(c) + 1);
+            out += "\" max=\"";
+            appendNumber(out, static_cast<long long>(c) + 1);
+            out += "\" width=\"";
+            appendDouble(out, fileWidth(width));
+            out += '"';
+            if (hidden)
+                out += " hidden=\"1\"";
+            if (width != kDefaultColumnWidth)
+                out += " customWidth=\"1\"";
+            out += "/>";
+        }
+        if (opened)
+            out += "</cols>";
+    }
+
+    void writeRows()
+    {
+        const std::size_t count = rowCount();
+        if (count == 0) {
+            out += "<sheetData/>";
+            return;
+        }
+        // The first and last column holding a cell in each block of 16 rows: the
+        // "spans" a spreadsheet reads its rows faster with.
+        std::vector<std::pair<int, int>> spans((count + 15) / 16, {-1, -1});
+        std::vector<std::string> names;
+        Cell header;
+        const std::vector<Cell> none;
+        for (std::size_t r = 0; r < count; ++r) {
+            const std::vector<Cell>& cells = r < rows->size() ? (*rows)[r] : none;
+            std::pair<int, int>& span = spans[r / 16];
+            for (std::size_t c = 0; c < rowWidth(r); ++c) {
+                if (!shown(cells, r, c, header))
+                    continue;
+                if (span.first < 0 || int(c) < span.first)
+                    span.first = int(c);
+                span.second = std::max(span.second, int(c));
+                while (names.size() <= c)
+                    names.push_back(ColumnName(int(names.size())).toStdString());
+            }
+        }
+
+        out += "<sheetData>";
+        char number[32];
+        for (std::size_t r = 0; r < count; ++r) {
+            const std::vector<Cell>& cells = r < rows->size() ? (*rows)[r] : none;
+            const bool options = hasOptions(r);
+            bool any = false;
+            for (std::size_t c = 0; c < rowWidth(r) && !any; ++c)
+                any = shown(cells, r, c, header) != nullptr;
+            if (!any && !options)
+                continue;
+            const char* rowEnd = std::to_chars(number, number + sizeof number, r + 1).ptr;
+            const std::string rowNumber(static_cast<const char*>(number), rowEnd);
+            out += "<row r=\"";
+            out += rowNumber;
+            out += '"';
+            if (any) {
+                out += " spans=\"";
+                appendNumber(out, spans[r / 16].first + 1);
+                out += ':';
+                appendNumber(out, spans[r / 16].second + 1);
+                out += '"';
+            }
+            if (options) {
+                const RowOutline& o = sheet.outline_[r];
+                if (o.hidden)
+                    out += " hidden=\"1\"";
+                if (o.level > 0) {
+                    out += " outlineLevel=\"";
+                    appendNumber(out, o.level);
+                    out += '"';
+                }
+                if (o.collapsed)
+                    out += " collapsed=\"1\"";
+            }
+            if (!any) {
+                out += "/>";
+                continue;
+            }
+            out += '>';
+            for (std::size_t c = 0; c < rowWidth(r); ++c) {
+                const Cell* cell = shown(cells, r, c, header);
+                if (!cell)
+                    continue;
+                out += "<c r=\"";
+                out += names[c];
+                out += rowNumber;
+                out += '"';
+                if (cell->style != 0) {
+                    out += " s=\"";
+                    appendNumber(out, format(cell->style));
+                    out += '"';
+                }
+                switch (cell->kind) {
+                case Kind::Number: {
+                    out += "><v>";
+                    char* end = printNumber(number, cell->number, 16);
+                    for (char* p = number; p < end; ++p)
+                        if (*p == 'e')
+                            *p = 'E';  // as "%G" writes it
+                    out.append(number, end);
+                    out += "</v></c>";
+                    break;
+                }
+                case Kind::Text:
+                    out += " t=\"s\"><v>";
+                    appendNumber(out, sharedString(cell->text));
+                    out += "</v></c>";
+                    break;
+                case Kind::Empty: out += "/>"; break;
+                }
+            }
+            out += "</row>";
+            flush();
+        }
+        out += "</sheetData>";
+    }
+
+    void writeSharedStrings()
+    {
+        if (!hasStrings)
+            return;
+        zip.begin(QStringLiteral("xl/sharedStrings.xml"));
+        out += kDeclaration;
+        out += "<sst xmlns=\"";
+        out += kMainNamespace;
+        out += "\" count=\"";
+        appendNumber(out, static_cast<long long>(sharedCount));
+        out += "\" uniqueCount=\"";
+        appendNumber(out, static_cast<long long>(sharedOrder.size()));
+        out += "\">";
+        for (const std::uint32_t text : sharedOrder) {
+            const QByteArray& t = textOf(text);
+            // Blanks at either end are kept only when the text says so.
+            const bool keep = !t.isEmpty() &&
+                (std::isspace(static_cast<unsigned char>(t.front())) ||
+                 std::isspace(static_cast<unsigned char>(t.back())));
+            out += keep ? "<si><t xml:space=\"preserve\">" : "<si><t>";
+            appendText(out, t);
+            out += "</t></si>";
+            flush();
+        }
+        out += "</sst>";
+        flush(true);
+    }
+
+    std::string styles() const
+    {
+        // Fonts, fills and number formats as the formats in use need them, each once.
+        std::vector<std::pair<bool, std::optional<std::uint32_t>>> fonts{{false, std::nullopt}};
+        std::vector<std::uint32_t> fills;
+        std::vector<QString> codes;
+        std::string xfs = "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>";
+        for (const std::uint32_t s : formatOrder) {
+            const CellStyle& style = sheet.styles_[s];
+            std::size_t font = 0, fill = 0, code = 0;
+            if (style.bold || style.font) {
+                const std::pair<bool, std::optional<std::uint32_t>> key{style.bold, style.font};
+                font = std::size_t(std::find(fonts.begin(), fonts.end(), key) - fonts.begin());
+                if (font == fonts.size())
+                    fonts.push_back(key);
+            }
+            if (style.fill) {
+                fill = std::size_t(std::find(fills.begin(), fills.end(), *style.fill) - fills.begin());
+                if (fill == fills.size())
+                    fills.push_back(*style.fill);
+                fill += 2;  // after the two fills every workbook has
+            }
+            if (!style.numberFormat.isEmpty()) {
+                code = std::size_t(std::find(codes.begin(), codes.end(), style.numberFormat) - codes.begin());
+                if (code == codes.size())
+                    codes.push_back(style.numberFormat);
+                code += 164;  // the first number of a format of the workbook's own
+            }
+            xfs += "<xf numFmtId=\"" + std::to_string(code) + "\" fontId=\"" + std::to_string(font) + "\" fillId=\"" +
+                std::to_string(fill) + "\" borderId=\"0\" xfId=\"0\"";
+            if (code)
+                xfs += " applyNumberFormat=\"1\"";
+            if (font)
+                xfs += " applyFont=\"1\"";
+            if (fill)
+                xfs += " applyFill=\"1\"";
+            xfs += " applyAlignment=\"1\"><alignment";
+            switch (style.align) {
+            case CellStyle::Left: xfs += " horizontal=\"left\""; break;
+            case CellStyle::Center: xfs += " horizontal=\"center\""; break;
+            case CellStyle::Right: xfs += " horizontal=\"right\""; break;
+            case CellStyle::General: break;
+            }
+            xfs += " vertical=\"center\"";
+            if (style.wrap)
+                xfs += " wrapText=\"1\"";
+            xfs += "/></xf>";
+        }
+
+        std::string x = kDeclaration;
+        x += "<styleSheet xmlns=\"";
+        x += kMainNamespace;
+        x += "\">";
+        if (!codes.empty()) {
+            x += "<numFmts count=\"" + std::to_string(codes.size()) + "\">";
+            for (std::size_t i = 0; i < codes.size(); ++i) {
+                x += "<numFmt numFmtId=\"" + std::to_string(164 + i) + "\" formatCode=\"";
+                appendAttribute(x, codes[i].toUtf8());
+                x += "\"/>";
+            }
+            x += "</numFmts>";
+        }
+        x += "<fonts count=\"" + std::to_string(fonts.size()) + "\">";
+        for (const auto& [bold, color] : fonts) {
+            x += "<font>";
+            if (bold)
+                x += "<b/>";
+            x += "<sz val=\"11\"/>";
+            if (color)
+                x += "<color rgb=\"" + colorText(*color).toStdString() + "\"/>";
+            else
+                x += "<color theme=\"1\"/>";
+            x += "<name val=\"Calibri\"/><family val=\"2\"/><scheme val=\"minor\"/></font>";
+        }
+        x += "</fonts><fills count=\"" + std::to_string(fills.size() + 2) + "\">";
+        x += "<fill><patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/></fill>";
+        for (const std::uint32_t fill : fills)
+            x += "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"" + colorText(fill).toStdString() +
+                "\"/><bgColor indexed=\"64\"/></patternFill></fill>";
+        x += "</fills><borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
+             "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>";
+        x += "<cellXfs count=\"" + std::to_string(formatOrder.size() + 1) + "\">" + xfs + "</cellXfs>";
+        x += "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>"
+             "<dxfs count=\"0\"/><tableStyles count=\"0\" defaultTableStyle=\"TableStyleMedium9\" "
+             "defaultPivotStyle=\"PivotStyleLight16\"/></styleSheet>";
+        return x;
+    }
+
+    std::string table() const
+    {
+        const TableRange& t = *sheet.table_;
+        const std::string ref = cellName(t.firstRow, t.firstCol) + ':' + cellName(t.lastRow, t.lastCol);
+        std::string x = kDeclaration;
+        x += "<table xmlns=\"";
+        x += kMainNamespace;
+        x += "\" id=\"1\" name=\"Table1\" displayName=\"Table1\" ref=\"" + ref + "\" totalsRowShown=\"0\">";
+        x += "<autoFilter ref=\"" + ref + "\"/><tableColumns count=\"" + std::to_string(headers.size()) + "\">";
+        for (std::size_t i = 0; i < headers.size(); ++i) {
+            x += "<tableColumn id=\"" + std::to_string(i + 1) + "\" name=\"";
+            appendAttribute(x, headerTexts[i]);
+            x += "\"/>";
+        }
+        x += "</tableColumns><tableStyleInfo";
+        if (t.style.kind != TableStyle::None && t.style.number != 0)
+            x += std::string(" name=\"TableStyle") + styleName(t.style.kind) + std::to_string(t.style.number) + '"';
+        x += " showFirstColumn=\"0\" showLastColumn=\"0\" showRowStripes=\"1\" showColumnStripes=\"0\"/></table>";
+        return x;
+    }
+
+    std::string contentTypes() const
+    {
+        std::string x = kDeclaration;
+        x += "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+             "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+             "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+             "<Override PartName=\"/docProps/app.xml\" "
+             "ContentType=\"application/vnd.openxmlformats-officedocument.extended-properties+xml\"/>"
+             "<Override PartName=\"/docProps/core.xml\" "
+             "ContentType=\"application/vnd.openxmlformats-package.core-properties+xml\"/>"
+             "<Override PartName=\"/xl/styles.xml\" "
+             "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
+             "<Override PartName=\"/xl/theme/theme1.xml\" "
+             "ContentType=\"application/vnd.openxmlformats-officedocument.theme+xml\"/>"
+             "<Override PartName=\"/xl/workbook.xml\" "
+             "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+             "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
+             "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
+        if (sheet.table_)
+            x += "<Override PartName=\"/xl/tables/table1.xml\" "
+                 "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.table+xml\"/>";
+        if (hasStrings)
+            x += "<Override PartName=\"/xl/sharedStrings.xml\" "
+                 "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>";
+        x += "</Types>";
+        return x;
+    }
+
+    std::string workbookRelationships() const
+    {
+        std::string x = kDeclaration;
+        x += "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+             "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+             "worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+             "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+             "theme\" Target=\"theme/theme1.xml\"/>"
+             "<Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+             "styles\" Target=\"styles.xml\"/>";
+        if (hasStrings)
+            x += "<Relationship Id=\"rId4\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                 "relationships/sharedStrings\" Target=\"sharedStrings.xml\"/>";
+        x += "</Relationships>";
+        return x;
+    }
+
+    std::string workbook(const QByteArray& name) const
+    {
+        std::string x = kDeclaration;
+        x += "<workbook xmlns=\"";
+        x += kMainNamespace;
+        x += "\" xmlns:r=\"";
+        x += kRelationships;
+        x += "\"><fileVersion appName=\"xl\" lastEdited=\"4\" lowestEdited=\"4\" rupBuild=\"4505\"/>"
+             "<workbookPr defaultThemeVersion=\"124226\"/><bookViews><workbookView xWindow=\"240\" yWindow=\"15\" "
+             "windowWidth=\"16095\" windowHeight=\"9660\"/></bookViews><sheets><sheet name=\"";
+        appendAttribute(x, name);
+        x += "\" sheetId=\"1\" r:id=\"rId1\"/></sheets><calcPr calcId=\"124519\" fullCalcOnLoad=\"1\"/></workbook>";
+        return x;
+    }
+
+    static std::string application(const QByteArray& name)
+    {
+        std::string x = kDeclaration;
+        x += "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\" "
+             "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\">"
+             "<Application>Microsoft Excel</Application><DocSecurity>0</DocSecurity><ScaleCrop>false</ScaleCrop>"
+             "<HeadingPairs><vt:vector size=\"2\" baseType=\"variant\"><vt:variant><vt:lpstr>Worksheets</vt:lpstr>"
+             "</vt:variant><vt:variant><vt:i4>1</vt:i4></vt:variant></vt:vector></HeadingPairs><TitlesOfParts>"
+             "<vt:vector size=\"1\" baseType=\"lpstr\"><vt:lpstr>";
+        appendText(x, name);
+        x += "</vt:lpstr></vt:vector></TitlesOfParts><Company></Company><LinksUpToDate>false</LinksUpToDate>"
+             "<SharedDoc>false</SharedDoc><HyperlinksChanged>false</HyperlinksChanged><AppVersion>12.0000"
+             "</AppVersion></Properties>";
+        return x;
+    }
+
+    static std::string core()
+    {
+        const std::string now =
+            QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")).toStdString();
+        std::string x = kDeclaration;
+        x += "<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
+             "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:dcterms=\"http://purl.org/dc/terms/\" "
+             "xmlns:dcmitype=\"http://purl.org/dc/dcmitype/\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
+             "<dc:creator></dc:creator><cp:lastModifiedBy></cp:lastModifiedBy><dcterms:created "
+             "xsi:type=\"dcterms:W3CDTF\">" +
+            now + "</dcterms:created><dcterms:modified xsi:type=\"dcterms:W3CDTF\">" + now +
+            "</dcterms:modified></cp:coreProperties>";
+        return x;
+    }
+
+    void writeAll()
+    {
+        const QByteArray name = (sheet.name_.isEmpty() ? QStringLiteral("Sheet1") : sheet.name_).toUtf8();
+        part("[Content_Types].xml", contentTypes());
+        part("_rels/.rels",
+             std::string(kDeclaration) +
+                 "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                 "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                 "relationships/officeDocument\" Target=\"xl/workbook.xml\"/>"
+                 "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/package/2006/relationships/"
+                 "metadata/core-properties\" Target=\"docProps/core.xml\"/>"
+                 "<Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                 "relationships/extended-properties\" Target=\"docProps/app.xml\"/></Relationships>");
+        part("xl/_rels/workbook.xml.rels", workbookRelationships());
+        writeSheet();
+        part("xl/workbook.xml", workbook(name));
+        if (sheet.table_)
+            part("xl/tables/table1.xml", table());
+        writeSharedStrings();
+        part("xl/theme/theme1.xml", kOfficeTheme);
+        part("xl/styles.xml", styles());
+        if (sheet.table_)
+            part("xl/worksheets/_rels/sheet1.xml.rels",
+                 std::string(kDeclaration) +
+                     "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                     "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                     "relationships/table\" Target=\"../tables/table1.xml\"/></Relationships>");
+        part("docProps/core.xml", core());
+        part("docProps/app.xml", application(name));
+    }
+};
 
 bool Sheet::Save(const QString& path, QString* error) const
 {
@@ -359,154 +1166,23 @@ bool Sheet::Save(const QString& path, QString* error) const
         return fail(reason);
     };
 
-    const QByteArray temporaryName = QFile::encodeName(temporary);
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_FALSE;  // tables need the whole sheet at hand
-    lxw_workbook* workbook = workbook_new_opt(temporaryName.constData(), &options);
-    if (!workbook)
-        return discard(QStringLiteral("Cannot start the workbook %1").arg(path));
-
-    // Whatever goes wrong below, the workbook is closed (which frees it) once.
-    lxw_error failed = LXW_NO_ERROR;
-    auto check = [&](lxw_error result) {
-        if (failed == LXW_NO_ERROR && result != LXW_NO_ERROR)
-            failed = result;
-    };
-
-    const QByteArray sheetName = name_.toUtf8();
-    lxw_worksheet* worksheet = workbook_add_worksheet(workbook, name_.isEmpty() ? nullptr : sheetName.constData());
-    if (!worksheet) {
-        workbook_close(workbook);
-        return discard(QStringLiteral("The sheet name \"%1\" is not accepted").arg(name_));
-    }
-    if (rightToLeft_)
-        worksheet_right_to_left(worksheet);
-
-    // One format of the workbook per style in use (the workbook owns them).
-    std::vector<lxw_format*> formats(styles_.size(), nullptr);
-    std::vector<QByteArray> numberFormats(styles_.size());
-    for (std::size_t s = 1; s < styles_.size(); ++s) {
-        const CellStyle& style = styles_[s];
-        lxw_format* format = workbook_add_format(workbook);
-        if (style.bold)
-            format_set_bold(format);
-        if (style.fill) {
-            format_set_pattern(format, LXW_PATTERN_SOLID);
-            format_set_bg_color(format, lxw_color_t(*style.fill & 0xFFFFFF));
-        }
-        if (style.font)
-            format_set_font_color(format, lxw_color_t(*style.font & 0xFFFFFF));
-        if (!style.numberFormat.isEmpty()) {
-            numberFormats[s] = style.numberFormat.toUtf8();
-            format_set_num_format(format, numberFormats[s].constData());
-        }
-        switch (style.align) {
-        case CellStyle::Left: format_set_align(format, LXW_ALIGN_LEFT); break;
-        case CellStyle::Center: format_set_align(format, LXW_ALIGN_CENTER); break;
-        case CellStyle::Right: format_set_align(format, LXW_ALIGN_RIGHT); break;
-        case CellStyle::General: break;
-        }
-        if (style.wrap)
-            format_set_text_wrap(format);
-        format_set_align(format, LXW_ALIGN_VERTICAL_CENTER);
-        formats[s] = format;
-    }
-    auto writeCell = [&](std::size_t r, std::size_t c, const Cell& cell) {
-        lxw_format* format = formats[cell.style];
-        if (cell.kind == Kind::Number)
-            check(worksheet_write_number(worksheet, lxw_row_t(r), lxw_col_t(c), cell.number, format));
-        else if (cell.kind == Kind::Text)
-            check(worksheet_write_string(worksheet, lxw_row_t(r), lxw_col_t(c), texts_[cell.text].constData(), format));
-        else if (format)
-            check(worksheet_write_blank(worksheet, lxw_row_t(r), lxw_col_t(c), format));
-    };
-    for (std::size_t r = 0; r < rows_.size() && failed == LXW_NO_ERROR; ++r) {
-        const std::vector<Cell>& cells = rows_[r];
-        for (std::size_t c = 0; c < cells.size(); ++c)
-            writeCell(r, c, cells[c]);
-    }
-    for (const Range& m : merges_) {
-        // The range takes the top-left cell's look; its value is written again over it.
-        const Cell* first = cellAt(m.firstRow, m.firstCol);
-        const std::uint32_t style =
-            m.firstRow < int(rows_.size()) && m.firstCol < int(rows_[std::size_t(m.firstRow)].size())
-                ? rows_[std::size_t(m.firstRow)][std::size_t(m.firstCol)].style
-                : 0;
-        check(worksheet_merge_range(worksheet, lxw_row_t(m.firstRow), lxw_col_t(m.firstCol), lxw_row_t(m.lastRow),
-                                    lxw_col_t(m.lastCol), "", formats[style]));
-        if (first)
-            writeCell(std::size_t(m.firstRow), std::size_t(m.firstCol), *first);
-    }
-    const std::size_t columns = std::max(widths_.size(), hiddenColumns_.size());
-    for (std::size_t c = 0; c < columns; ++c) {
-        const double width = c < widths_.size() ? widths_[c] : -1;
-        const bool hidden = c < hiddenColumns_.size() && hiddenColumns_[c];
-        if (width < 0 && !hidden)
-            continue;
-        lxw_row_col_options columnOptions{};
-        columnOptions.hidden = hidden ? LXW_TRUE : LXW_FALSE;
-        check(worksheet_set_column_opt(worksheet, lxw_col_t(c), lxw_col_t(c),
-                                       width >= 0 ? width : LXW_DEF_COL_WIDTH, nullptr, &columnOptions));
-    }
-    bool outlined = false;
-    for (std::size_t r = 0; r < outline_.size(); ++r) {
-        const RowOutline& o = outline_[r];
-        if (o.level == 0 && !o.hidden && !o.collapsed)
-            continue;
-        outlined = true;
-        lxw_row_col_options rowOptions{};
-        rowOptions.level = std::uint8_t(o.level);
-        rowOptions.hidden = o.hidden ? LXW_TRUE : LXW_FALSE;
-        rowOptions.collapsed = o.collapsed ? LXW_TRUE : LXW_FALSE;
-        check(worksheet_set_row_opt(worksheet, lxw_row_t(r), LXW_DEF_ROW_HEIGHT, nullptr, &rowOptions));
-    }
-    if (outlined)
-        worksheet_outline_settings(worksheet, LXW_TRUE, summaryBelow_ ? LXW_TRUE : LXW_FALSE, LXW_FALSE, LXW_FALSE);
-    if (freezeRow_ > 0 || freezeCol_ > 0)
-        worksheet_freeze_panes(worksheet, lxw_row_t(freezeRow_), lxw_col_t(freezeCol_));
-
-    if (table_ && failed == LXW_NO_ERROR) {
-        const std::vector<QString> headers = tableHeaders();
-        std::vector<QByteArray> headerTexts;
-        headerTexts.reserve(headers.size());
-        for (const QString& header : headers)
-            headerTexts.push_back(header.toUtf8());
-        std::vector<lxw_table_column> columns(headers.size());
-        std::vector<lxw_table_column*> columnList;
-        for (std::size_t i = 0; i < headers.size(); ++i) {
-            columns[i] = lxw_table_column{};
-            // The library only reads the caption.
-            columns[i].header = const_cast<char*>(headerTexts[i].constData());
-            columnList.push_back(&columns[i]);
-        }
-        columnList.push_back(nullptr);
-        lxw_table_options tableOptions{};
-        tableOptions.columns = columnList.data();
-        if (table_->style.kind == TableStyle::None || table_->style.number == 0) {
-            tableOptions.style_type = LXW_TABLE_STYLE_TYPE_LIGHT;
-            tableOptions.style_type_number = 0;
-        } else {
-            tableOptions.style_type = table_->style.kind == TableStyle::Light    ? LXW_TABLE_STYLE_TYPE_LIGHT
-                                      : table_->style.kind == TableStyle::Medium ? LXW_TABLE_STYLE_TYPE_MEDIUM
-                                                                                 : LXW_TABLE_STYLE_TYPE_DARK;
-            tableOptions.style_type_number = std::uint8_t(std::min(table_->style.number, 255));
-        }
-        const lxw_error added = worksheet_add_table(worksheet, lxw_row_t(table_->firstRow), lxw_col_t(table_->firstCol),
-                                                    lxw_row_t(table_->lastRow), lxw_col_t(table_->lastCol),
-                                                    &tableOptions);
-        if (added != LXW_NO_ERROR) {
-            workbook_close(workbook);
-            return discard(QStringLiteral("The table is not accepted: %1").arg(QString::fromUtf8(lxw_strerror(added))));
-        }
+    {
+        QFile file(temporary);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return discard(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+        ZipWriter zip(file, kDeflateLevel);
+        Parts parts(*this, zip);
+        parts.writeAll();
+        if (!zip.finish())
+            return discard(QStringLiteral("Cannot write %1: %2").arg(path, zip.error()));
+        if (!file.flush())
+            return discard(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+        file.close();
+        if (file.error() != QFileDevice::NoError)
+            return discard(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
     }
 
-    const lxw_error closed = workbook_close(workbook);
-    if (failed != LXW_NO_ERROR)
-        return discard(QStringLiteral("Cannot write %1: %2").arg(path, QString::fromUtf8(lxw_strerror(failed))));
-    if (closed != LXW_NO_ERROR)
-        return discard(QStringLiteral("Cannot write %1: %2").arg(path, QString::fromUtf8(lxw_strerror(closed))));
-
-    if (std::rename(temporaryName.constData(), QFile::encodeName(path).constData()) != 0) {
+    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
         const int code = errno;
         return discard(QStringLiteral("Cannot replace %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(code))));
     }
