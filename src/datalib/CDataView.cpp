@@ -180,6 +180,9 @@ void CDataView::Init(QWidget* picGrid, QWidget* picDetails, QWidget* picCommands
     grid->SetSelectionMode(platform::grid::kSelectByRow);
     flexGrid_.grid_ = grid;
     connect(grid, &platform::grid::FlexGrid::RowColChange, this, [this] { rowChanged(); });
+    // A sort puts another row under the cursor: the fields follow it, or an edit
+    // would write the values shown onto the row that was there before.
+    connect(grid, &platform::grid::FlexGrid::AfterSort, this, [this] { FetchCurRecord(); });
     connect(grid, &platform::grid::FlexGrid::AfterEdit, this, [this](int row, int col) { gridEdited(row, col); });
 
     auto bar = [&](QWidget* container, const std::vector<int>& commands) {

@@ -283,7 +283,7 @@ private:
     bool isEditCommand(int command) const;
     int keyColumn() const;
     bool writeRow(bool insert);
-    void executeBound(const QString& sql, const std::vector<db::Value>& values);
+    void executeBound(const QString& sql, const std::vector<db::Value>& values, bool oneRow = false);
     void gridEdited(int row, int col);
     void runQuery(const QString& sql, const std::vector<db::Value>& values);
     QString statement(const QString& where) const;

@@ -63,11 +63,16 @@ void CDataView::Delete()
     DeleteRecord();
 }
 
-void CDataView::executeBound(const QString& sql, const std::vector<db::Value>& values)
+void CDataView::executeBound(const QString& sql, const std::vector<db::Value>& values, bool oneRow)
 {
     if (!connection_ || !connection_->Connection().session())
         throw db::Error(QStringLiteral("Operation is not allowed when the object is closed."));
-    connection_->Connection().session()->executeBound(sql, values);
+    db::Session* session = connection_->Connection().session();
+    session->executeBound(sql, values);
+    // A key that finds no row (changed or deleted by someone else meanwhile) is a
+    // failure, not a save; -1 is a driver that cannot tell.
+    if (oneRow && session->rowsAffected() == 0)
+        throw db::Error(QStringLiteral("Row cannot be located for updating. Some values may have been changed since it was last read."));
 }
 
 bool CDataView::DeleteRecord()
@@ -91,7 +96,7 @@ bool CDataView::DeleteRecord()
                 throw nameError(table);
             if (!plainName(keyName))
                 throw nameError(keyName);
-            executeBound(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, keyName), {key});
+            executeBound(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, keyName), {key}, true);
         }
         Refresh();
     } catch (const db::Error& error) {
@@ -108,7 +113,9 @@ bool CDataView::writeRow(bool insert)
     for (int i = 0; i < fields_.Count(); ++i) {
         const CField* field = fields_.Item(i);
         names << field->Name();
-        values.push_back(field->Value().isNull() ? field->DefaultValue() : field->Value());
+        // A field's default stands in for a missing value of a new row only: an edit
+        // writes what the row holds, null included.
+        values.push_back(insert && field->Value().isNull() ? field->DefaultValue() : field->Value());
     }
     const QString procedure = insert ? insertSP_ : updateSP_;
     try {
@@ -156,7 +163,7 @@ bool CDataView::writeRow(bool insert)
                 return true;
             ordered.push_back(values.front());
             executeBound(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(table, sets.join(QStringLiteral(", ")), names.front()),
-                         ordered);
+                         ordered, true);
         }
     } catch (const db::Error& error) {
         ReportError(error);

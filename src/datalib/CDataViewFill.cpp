@@ -124,6 +124,41 @@ int CDataView::FilterRows(const QString& text, const QString& column)
 
 // ---------------------------------------------------------------- current row
 
+namespace {
+
+// A cell as the value of its field, exactly as the grid holds it: whole numbers as
+// integers and decimals as decimals from the cell's own text (a double would alter a
+// key of 16 digits, and an UPDATE on it would find no row).
+db::Value exactValue(const platform::grid::GridData& g, int row, int col)
+{
+    using namespace platform::grid;
+    const int type = g.ColDataType(col);
+    const QString text = g.TextMatrix(row, col);
+    switch (type) {
+    case kTypeInteger:
+    case kTypeLong:
+    case kTypeInt64: {
+        bool ok = false;
+        const qlonglong whole = text.toLongLong(&ok);
+        if (ok)
+            return db::Value::integer(whole);
+        break;
+    }
+    case kTypeDecimal:
+    case kTypeCurrency:
+        if (const auto exact = db::Decimal::fromString(text))
+            return db::Value::decimal(*exact);
+        break;
+    default:
+        break;
+    }
+    if (IsNumericType(type))
+        return db::Value::real(g.ValueMatrix(row, col));
+    return db::Value::text(text);
+}
+
+}  // namespace
+
 void CDataView::rowChanged()
 {
     platform::grid::FlexGrid* g = Grid();
@@ -145,12 +180,8 @@ void CDataView::rowChanged()
                 value = db::Value();
             else if (g->ColDataType(col) == platform::grid::kTypeBoolean)
                 value = db::Value::bit(g->BoolValue(row, col));
-            else if (g->ColDataType(col) == platform::grid::kTypeDecimal)
-                value = db::Value::decimal(db::Decimal::fromString(g->TextMatrix(row, col)).value_or(db::Decimal()));
-            else if (platform::grid::IsNumericType(g->ColDataType(col)))
-                value = db::Value::real(g->ValueMatrix(row, col));
             else
-                value = db::Value::text(g->TextMatrix(row, col));
+                value = exactValue(*g, row, col);
             field->SetValue(value);
         }
     }

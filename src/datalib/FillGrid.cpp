@@ -15,8 +15,10 @@ void setCell(GridData& g, int row, int col, const db::Value& value)
     switch (value.type()) {
     case db::Type::Null: break;
     case db::Type::Bit: g.SetBool(row, col, value.toBool()); break;
-    case db::Type::Integer: g.SetNumber(row, col, double(value.toInt64())); break;
-    case db::Type::Decimal:
+    // 64-bit integers and exact decimals come back exactly, also beyond a double's
+    // digits (keys of 16 and more digits, large amounts).
+    case db::Type::Integer: g.SetExactNumber(row, col, QString::number(value.toInt64())); break;
+    case db::Type::Decimal: g.SetExactNumber(row, col, value.toString()); break;
     case db::Type::Double: g.SetNumber(row, col, value.toDouble()); break;
     case db::Type::DateTime: g.SetDate(row, col, value.toDateTime()); break;
     default: g.SetTextMatrix(row, col, value.toString()); break;

@@ -2,6 +2,7 @@
 
 #include "grids/Context.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/os/Interaction.h"
 #include "platform/os/SettingsStore.h"
 #include "security/Session.h"
 
@@ -133,29 +134,35 @@ void frmShowHideCols::cmdTaeed_Click()
     close();
 }
 
-void frmShowHideCols::SaveColsSetting(const GridData* vFlexGrid, const QString& vForm_OptionName)
+bool frmShowHideCols::SaveColsSetting(const GridData* vFlexGrid, const QString& vForm_OptionName)
 {
     if (!vFlexGrid)
-        return;
-    platform::SettingsStore& store = platform::settingsStore();
+        return false;
+    QList<std::pair<QString, QString>> values;
     for (int c = vFlexGrid->FixedCols(); c < vFlexGrid->Cols(); ++c) {
-        if (!IsSelectable(*vFlexGrid, c))
-            continue;
-        store.setValue(application(), section(vForm_OptionName), vFlexGrid->ColKey(c),
-                       vFlexGrid->ColHidden(c) ? QStringLiteral("False") : QStringLiteral("True"));
+        if (IsSelectable(*vFlexGrid, c))
+            values.emplace_back(vFlexGrid->ColKey(c), vFlexGrid->ColHidden(c) ? QStringLiteral("False") : QStringLiteral("True"));
     }
+    QString error;
+    if (!platform::settingsStore().setValues(application(), section(vForm_OptionName), values, &error)) {
+        platform::MsgBox(QStringLiteral("تنظيمات ستونها ذخيره نشد.") + u'\n' + error,
+                         platform::mb::Exclamation | platform::mb::RtlReading, QStringLiteral("توجه"));
+        return false;
+    }
+    return true;
 }
 
 void frmShowHideCols::LoadColsSetting(GridData* vFlexGrid, const QString& vForm_OptionName)
 {
     if (!vFlexGrid)
         return;
-    const platform::SettingsStore& store = platform::settingsStore();
+    // One read of the store for the whole grid.
+    const QHash<QString, QString> stored = platform::settingsStore().section(application(), section(vForm_OptionName));
     for (int c = vFlexGrid->FixedCols(); c < vFlexGrid->Cols(); ++c) {
         const bool selectable = IsSelectable(*vFlexGrid, c);
         std::optional<bool> shown;
         if (selectable)
-            shown = readBool(store.value(application(), section(vForm_OptionName), vFlexGrid->ColKey(c)));
+            shown = readBool(stored.value(vFlexGrid->ColKey(c)));
         // Nothing stored, or a stored text that is not a Boolean: the default.
         vFlexGrid->SetColHidden(c, !shown.value_or(selectable));
     }

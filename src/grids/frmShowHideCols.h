@@ -29,8 +29,9 @@ public:
     // Lists the target grid's selectable columns; the caller then shows the window
     // modally.
     void ShowCols(platform::grid::FlexGrid* vFlexGrid);
-    // The visibility of every selectable column, under the user and option name.
-    static void SaveColsSetting(const platform::grid::GridData* vFlexGrid, const QString& vForm_OptionName);
+    // The visibility of every selectable column, under the user and option name, in
+    // one write; a store that cannot be written is told to the user and gives false.
+    static bool SaveColsSetting(const platform::grid::GridData* vFlexGrid, const QString& vForm_OptionName);
     // Shows or hides every non-fixed column from the store: a selectable column with
     // nothing stored (or a stored text that is not True/False) is shown, any other
     // column hidden.

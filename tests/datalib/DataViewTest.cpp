@@ -11,6 +11,7 @@
 #include "support/Doubles.h"
 #include "support/griddemo/frmGridDemo.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTableView>
@@ -204,6 +205,66 @@ TEST_F(DataViewTest, TempTablesOfTheConnectionAreVisibleAndRowsAreWrittenThrough
     auto* newButton = picCommands->findChild<datalib::SarCommand*>(QStringLiteral("cmdNew"));
     ASSERT_NE(newButton, nullptr);
     EXPECT_FALSE(newButton->isEnabled());
+}
+
+TEST_F(DataViewTest, KeysAndAmountsBeyondADoublesDigitsComeBackExactlyAndAnEditOfAVanishedRowFails)
+{
+    // 2^53 + 1 is the first whole number a double cannot hold.
+    connection.Connection().Execute(QStringLiteral(
+        "Create Table #Big (Id bigint, Name nvarchar(50), Amount decimal(38,4), Note nvarchar(20)) "
+        "Insert into #Big values (9007199254740993, N'الف', 1234567890.1234, N'يادداشت') "
+        "Insert into #Big values (9007199254740992, N'ب', 1.5, NULL)"));
+    auto* txtName = new QLineEdit(&form);
+    view = grids::CreateDataView(&connection);
+    view->Init(picGrid, txtName, picCommands, picNavigation, 15);
+    view->SetTableName(QStringLiteral("#Big"));
+    view->SetSQLOrderBy(QStringLiteral("Name"));
+    view->Fields().Add(QStringLiteral("Id"));
+    view->Fields().Add(QStringLiteral("Name"), txtName);
+    view->Fields().Add(QStringLiteral("Amount"));
+    view->Fields().Add(QStringLiteral("Note")).SetDefaultValue(db::Value::text(QStringLiteral("پيش فرض")));
+    view->Refresh();
+    FlexGrid* g = view->Grid();
+    EXPECT_EQ(g->TextMatrix(1, 1), QStringLiteral("9007199254740993"));
+    EXPECT_EQ(g->TextMatrix(1, 3), QStringLiteral("1234567890.1234"));
+    EXPECT_EQ(g->TextMatrix(2, 1), QStringLiteral("9007199254740992"));
+
+    // Sorting by the key compares the numbers, not their texts; the user sorts by a
+    // header click, and the fields follow the row now under the cursor.
+    g->SetExplorerBar(kExplorerSort);
+    auto* header = g->findChild<QTableView*>()->horizontalHeader();
+    header->sectionClicked(0);  // the selector column is the row header, so Id is the first
+    ASSERT_EQ(g->SortCol(), 1);
+    EXPECT_EQ(g->TextMatrix(1, 1), QStringLiteral("9007199254740992"));
+    EXPECT_EQ(txtName->text(), QStringLiteral("ب"));
+
+    // An edit finds its row by the exact key and writes the null it holds, not the
+    // field's default (defaults are for new rows).
+    g->SetRow(1);
+    view->Edit();
+    txtName->setText(QStringLiteral("ب دوم"));
+    ASSERT_TRUE(view->Save());
+    auto set = connection.Connection().Execute(QStringLiteral(
+        "Select Id, Name, Note From #Big Where Name = N'ب دوم'"));
+    ASSERT_EQ(set.RecordCount(), 1);
+    EXPECT_EQ(set.value(0).toString(), QStringLiteral("9007199254740992"));
+    EXPECT_TRUE(set.value(2).isNull());
+    auto kept = connection.Connection().Execute(QStringLiteral("Select Amount From #Big Where Id = 9007199254740993"));
+    ASSERT_EQ(kept.RecordCount(), 1);
+    EXPECT_EQ(kept.value(0).toString(), QStringLiteral("1234567890.1234"));
+
+    // The row goes away behind the grid's back: its edit is reported, not a success.
+    connection.Connection().Execute(QStringLiteral("Delete From #Big Where Id = 9007199254740993"));
+    for (int r = g->FixedRows(); r < g->Rows(); ++r)
+        if (g->TextMatrix(r, 1) == QStringLiteral("9007199254740993"))
+            g->SetRow(r);
+    view->Edit();
+    txtName->setText(QStringLiteral("گم شده"));
+    EXPECT_FALSE(view->Save());
+    ASSERT_FALSE(services.messages.calls.isEmpty());
+    EXPECT_TRUE(services.messages.calls.back().prompt.contains(
+        QStringLiteral("Row cannot be located for updating. Some values may have been changed since it was last read.")))
+        << services.messages.calls.back().prompt.toStdString();
 }
 
 TEST_F(DataViewTest, AFailingStatementReachesTheCallerAndTheGridKeepsItsRows)

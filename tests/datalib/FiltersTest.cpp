@@ -527,6 +527,21 @@ TEST_F(ColumnsTest, SettingsArePerUserAndOptionAndLoadHidesWhatIsNotSelectable)
     EXPECT_EQ(shown(), QStringLiteral("KalaCode,KalaName,Amount"));
 }
 
+TEST_F(ColumnsTest, AGridsChoiceIsReadOnceAndAFailedWriteIsToldToTheUser)
+{
+    services.settings.sectionReads = 0;
+    grids::frmShowHideCols::LoadColsSetting(&grid, QStringLiteral("_3Frm_SalesMonitoring"));
+    EXPECT_EQ(services.settings.sectionReads, 1);
+
+    services.settings.writeError = QStringLiteral("The file /home/u/.config/reports.ini cannot be written.");
+    grid.SetColHidden(2, true);
+    EXPECT_FALSE(grids::frmShowHideCols::SaveColsSetting(&grid, QStringLiteral("_3Frm_SalesMonitoring")));
+    ASSERT_EQ(services.messages.calls.size(), 1);
+    EXPECT_EQ(services.messages.calls[0].prompt,
+              QStringLiteral("تنظيمات ستونها ذخيره نشد.\nThe file /home/u/.config/reports.ini cannot be written."));
+    EXPECT_EQ(services.messages.calls[0].title, QStringLiteral("توجه"));
+}
+
 TEST(AlertWindow, ShowsTheTextAtItsPlace)
 {
     testing_support::ServiceDoubles services;

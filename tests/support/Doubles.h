@@ -98,11 +98,35 @@ public:
     {
         values.insert(path(application, section, key), value);
     }
+    QHash<QString, QString> section(const QString& application, const QString& section) const override
+    {
+        ++sectionReads;
+        QHash<QString, QString> found;
+        const QString prefix = application + QLatin1Char('|') + section + QLatin1Char('|');
+        for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+            if (it.key().startsWith(prefix))
+                found.insert(it.key().mid(prefix.size()), it.value());
+        return found;
+    }
+    bool setValues(const QString& application, const QString& section,
+                   const QList<std::pair<QString, QString>>& pairs, QString* error = nullptr) override
+    {
+        if (!writeError.isEmpty()) {
+            if (error)
+                *error = writeError;
+            return false;
+        }
+        for (const auto& [key, value] : pairs)
+            values.insert(path(application, section, key), value);
+        return true;
+    }
     static QString path(const QString& application, const QString& section, const QString& key)
     {
         return application + QLatin1Char('|') + section + QLatin1Char('|') + key;
     }
     QMap<QString, QString> values;
+    mutable int sectionReads = 0;
+    QString writeError;  // set: every write of a section fails with it
 };
 
 class FakeUserAccount : public platform::UserAccount {

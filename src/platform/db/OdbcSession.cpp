@@ -664,14 +664,22 @@ public:
     }
 
     // Every result set of what ran, in order; row counts are passed over.
+    // Rows changed by the statements without a result set; -1 while none told.
+    qint64 rowsAffected() const { return rowsAffected_; }
+
     std::vector<Recordset> results(Recordset::Cursor cursor)
     {
         std::vector<Recordset> sets;
         for (;;) {
             SQLSMALLINT columns = 0;
             check(SQLNumResultCols(handle_, &columns), "SQLNumResultCols");
-            if (columns > 0)
+            if (columns > 0) {
                 sets.push_back(readSet(columns, cursor));
+            } else {
+                SQLLEN count = -1;
+                if (SQL_SUCCEEDED(SQLRowCount(handle_, &count)) && count >= 0)
+                    rowsAffected_ = std::max<qint64>(rowsAffected_, 0) + count;
+            }
             const SQLRETURN rc = SQLMoreResults(handle_);
             check(rc, "SQLMoreResults");
             if (rc == SQL_NO_DATA)
@@ -831,6 +839,7 @@ private:
 
     SQLHSTMT handle_ = SQL_NULL_HSTMT;
     std::unique_ptr<Watchdog> watchdog_;
+    qint64 rowsAffected_ = -1;
 };
 
 // ---------------------------------------------------------------------------
@@ -926,8 +935,11 @@ std::vector<Recordset> OdbcSession::executeBatch(const QString& sql, Recordset::
 {
     requireOpen();
     Statement statement(dbc_, commandTimeout_);
+    rowsAffected_ = -1;
     statement.check(SQLExecDirectW(statement.handle(), wide(sql), SQLINTEGER(sql.size())), "SQLExecDirect");
-    return statement.results(cursor);
+    auto sets = statement.results(cursor);
+    rowsAffected_ = statement.rowsAffected();
+    return sets;
 }
 
 std::vector<Recordset> OdbcSession::executeBound(const QString& sql, const std::vector<Value>& parameters)
@@ -941,8 +953,11 @@ std::vector<Recordset> OdbcSession::executeBound(const QString& sql, const std::
         bindings.push_back(makeBinding(parameters[i], parameters[i].type(), Direction::In, 0, 0, 0,
                                        QStringLiteral("parameter %1").arg(i + 1)));
     statement.bind(bindings, 1);
+    rowsAffected_ = -1;
     statement.check(SQLExecute(statement.handle()), "SQLExecute");
-    return statement.results(Recordset::Cursor::Static);
+    auto sets = statement.results(Recordset::Cursor::Static);
+    rowsAffected_ = statement.rowsAffected();
+    return sets;
 }
 
 ProcedureResult OdbcSession::callProcedure(const QString& name, std::vector<Parameter>& parameters)

@@ -50,6 +50,7 @@ public:
     std::vector<Recordset> executeBatch(const QString& sql,
                                         Recordset::Cursor cursor = Recordset::Cursor::Static) override;
     std::vector<Recordset> executeBound(const QString& sql, const std::vector<Value>& parameters) override;
+    qint64 rowsAffected() const override { return rowsAffected_; }
     // Parameters go by position, in the order given, as ADO sends them by default;
     // their names are not sent (FreeTDS 1.3 would drop them).
     ProcedureResult callProcedure(const QString& name, std::vector<Parameter>& parameters) override;
@@ -72,6 +73,7 @@ private:
     bool connected_ = false;
     bool inTransaction_ = false;
     int commandTimeout_ = 30;
+    qint64 rowsAffected_ = -1;
 };
 
 }  // namespace db

@@ -57,6 +57,9 @@ public:
                                                 Recordset::Cursor cursor = Recordset::Cursor::Static) = 0;
     // One statement with "?" placeholders bound to the values, in order.
     virtual std::vector<Recordset> executeBound(const QString& sql, const std::vector<Value>& parameters) = 0;
+    // Rows the last executeBatch or executeBound inserted, changed or deleted, summed
+    // over its statements; -1 when the driver cannot tell.
+    virtual qint64 rowsAffected() const { return -1; }
     // A stored procedure with typed parameters; the values of Out and InOut parameters
     // are written back into `parameters`.
     virtual ProcedureResult callProcedure(const QString& name, std::vector<Parameter>& parameters) = 0;

@@ -161,6 +161,7 @@ public:
     void close() override { inner_->close(); }
     bool isOpen() const override { return inner_->isOpen(); }
     void setCommandTimeout(int seconds) override { inner_->setCommandTimeout(seconds); }
+    qint64 rowsAffected() const override { return inner_->rowsAffected(); }
 
     std::vector<Recordset> executeBatch(const QString& sql, Recordset::Cursor cursor) override
     {

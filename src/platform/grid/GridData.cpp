@@ -262,12 +262,52 @@ void GridData::SetTextMatrix(int row, int col, const QString& text)
             return;
         }
     } else if (IsNumericType(type)) {
-        if (const auto n = ParseNumber(text)) {
+        // A number with more digits than a double holds (a 19-digit key) stays its own
+        // text, so that it comes back exactly; it still reads as a number.
+        if (const auto n = ParseNumber(text); n && !NeedsExactText(text)) {
             SetNumber(row, col, *n);
             return;
         }
     }
     setText(cell, text);
+    touchData(row);
+    changed(Change::Cells);
+}
+
+bool NeedsExactText(QStringView text)
+{
+    int digits = 0;
+    bool leading = true;
+    for (QChar c : text) {
+        if (c.isDigit()) {
+            if (leading && c == u'0')
+                continue;
+            leading = false;
+            ++digits;
+        }
+    }
+    // Trailing zeros after a point carry no digits of their own.
+    if (text.contains(u'.')) {
+        for (qsizetype i = text.size() - 1; i >= 0 && (text[i] == u'0' || text[i] == u'.'); --i) {
+            if (text[i] == u'.')
+                break;
+            --digits;
+        }
+    }
+    return digits > 15;
+}
+
+void GridData::SetExactNumber(int row, int col, const QString& text)
+{
+    if (!validCell(row, col))
+        return;
+    if (!NeedsExactText(text)) {
+        if (const auto n = ParseNumber(text)) {
+            SetNumber(row, col, *n);
+            return;
+        }
+    }
+    setText(cellAt(row, col), text);
     touchData(row);
     changed(Change::Cells);
 }

@@ -24,6 +24,9 @@ namespace platform::grid {
 // What a change touched, so that the view repaints or rebuilds only what it must.
 enum class Change { Cells, Layout, Structure };
 
+// Whether a number's text has more significant digits than a double keeps (15).
+bool NeedsExactText(QStringView text);
+
 class GridData {
 public:
     GridData();
@@ -59,6 +62,10 @@ public:
     QString CellFormat(int row, int col) const { return validCell(row, col) ? cellFormat(row, col) : QString(); }
     bool IsEmptyCell(int row, int col) const;
     void SetNumber(int row, int col, double value);
+    // A number given as its plain text ("9007199254740993", "-12.5000"): stored as a
+    // number when a double holds it exactly enough (15 significant digits), else kept
+    // as its text, so that keys and amounts of 16 digits and more come back unaltered.
+    void SetExactNumber(int row, int col, const QString& text);
     void SetBool(int row, int col, bool value);
     void SetDate(int row, int col, const QDateTime& value);
     void SetEmpty(int row, int col);

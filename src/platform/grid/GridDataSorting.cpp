@@ -2,9 +2,13 @@
 
 #include "platform/grid/GridData.h"
 
+#include "platform/format/NumberFormat.h"
+
 #include <algorithm>
 
 namespace platform::grid {
+
+using platform::format::ParseNumber;
 
 // ---------------------------------------------------------------- searching and sorting
 
@@ -26,6 +30,20 @@ void GridData::Sort(int col, bool ascending)
     ++dataVersion_;
     if (col < 0 || col >= Cols())
         return;
+    // In a numeric column, numbers kept as their text (beyond a double's digits) sort
+    // among the numbers, by their value.
+    const bool numericColumn = IsNumericType(cols_[col].dataType);
+    auto numberOf = [&](const Cell& c, double* value) {
+        if (c.kind != Kind::Text) {
+            *value = c.number;
+            return true;
+        }
+        if (!numericColumn)
+            return false;
+        const auto n = ParseNumber(texts_[c.text]);
+        *value = n.value_or(0);
+        return n.has_value();
+    };
     auto less = [&](const RowInfo& a, const RowInfo& b) {
         const Cell& x = cells_[std::size_t(a.slot) * cols_.size() + col];
         const Cell& y = cells_[std::size_t(b.slot) * cols_.size() + col];
@@ -33,11 +51,14 @@ void GridData::Sort(int col, bool ascending)
         const bool ye = y.kind == Kind::Empty;
         if (xe || ye)
             return !xe && ye;  // empty cells last in either direction
-        const bool xn = x.kind != Kind::Text;
-        const bool yn = y.kind != Kind::Text;
+        double xv = 0, yv = 0;
+        const bool xn = numberOf(x, &xv);
+        const bool yn = numberOf(y, &yv);
         int order;
-        if (xn && yn)
-            order = x.number < y.number ? -1 : (x.number > y.number ? 1 : 0);
+        if (xn && yn && xv == yv && x.kind == Kind::Text && y.kind == Kind::Text)
+            order = QString::compare(texts_[x.text], texts_[y.text]);  // equal as doubles
+        else if (xn && yn)
+            order = xv < yv ? -1 : (xv > yv ? 1 : 0);
         else if (xn != yn)
             order = xn ? -1 : 1;
         else

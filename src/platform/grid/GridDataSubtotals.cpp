@@ -137,7 +137,7 @@ bool GridData::Subtotal(int aggregate, int groupOn, int totalOn, const QString& 
     if (aggregate < kAggNone || aggregate > kAggVar || groupOn < -1 || groupOn >= Cols() || totalOn < 0 ||
         totalOn >= Cols())
         return false;
-    const std::vector<int> data = dataRows();
+    std::vector<int> data = dataRows();
     if (data.empty())
         return true;
     const QString key = caption.trimmed();
@@ -165,13 +165,16 @@ bool GridData::Subtotal(int aggregate, int groupOn, int totalOn, const QString& 
         int count = 0;
         for (int r = fixedRows_; r < Rows(); ++r)
             count += rows_[r].set == setIndex;
-        if (count != int(groups.size())) {
-            // The rows changed since this level was made: make its rows again.
+        if (count != int(groups.size()) || sets_[setIndex].groups != groups) {
+            // The groups changed since this level was made (also when only their
+            // bounds moved and their number stayed): make its rows again.
             std::vector<RowInfo> kept;
             for (const RowInfo& info : rows_)
                 if (info.set != setIndex)
                     kept.push_back(info);
             rows_ = std::move(kept);
+            // The data rows stand elsewhere now (the same rows, in the same order).
+            data = dataRows();
             fresh = true;
         }
     } else {

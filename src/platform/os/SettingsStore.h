@@ -4,7 +4,11 @@
 
 #include "platform/os/Service.h"
 
+#include <QHash>
+#include <QList>
 #include <QString>
+
+#include <utility>
 
 namespace platform {
 
@@ -18,6 +22,13 @@ public:
                           const QString& defaultValue = QString()) const = 0;
     virtual void setValue(const QString& application, const QString& section, const QString& key,
                           const QString& value) = 0;
+
+    // Every key of a section (not of its sub-levels) with its text, read at once.
+    virtual QHash<QString, QString> section(const QString& application, const QString& section) const = 0;
+    // Writes the keys of a section in one go. False, with the reason in *error, when
+    // the store could not be written; nothing is then promised to be kept.
+    virtual bool setValues(const QString& application, const QString& section,
+                           const QList<std::pair<QString, QString>>& values, QString* error = nullptr) = 0;
 };
 
 // Kept in the user's configuration directory, one INI file per application.
@@ -29,6 +40,9 @@ public:
                   const QString& defaultValue = QString()) const override;
     void setValue(const QString& application, const QString& section, const QString& key,
                   const QString& value) override;
+    QHash<QString, QString> section(const QString& application, const QString& section) const override;
+    bool setValues(const QString& application, const QString& section,
+                   const QList<std::pair<QString, QString>>& values, QString* error = nullptr) override;
     QString fileName(const QString& application) const;
 
 private:

@@ -405,6 +405,23 @@ TEST(GridSave, TabTextLeavesOutRowsTheGridDoesNotShow)
     EXPECT_EQ(g.TabText(false), QStringLiteral("تهران\t30\r\nشيراز\t5\r\nشيراز\t5\r\nيزد\t7\r\n"));
 }
 
+// A level made again after the rows changed is laid out again, also when only the
+// bounds of its groups moved and their number stayed the same.
+TEST(GridSubtotals, ALevelMadeAgainFollowsMovedGroupBounds)
+{
+    GridData g;
+    fill(g, QStringLiteral("\tشعبه\tمبلغ"),
+         {QStringLiteral("\tالف\t1"), QStringLiteral("\tالف\t2"), QStringLiteral("\tب\t4"), QStringLiteral("\tب\t8")});
+    g.SetSubtotalPosition(kSubtotalAbove);
+    g.Subtotal(kAggSum, 1, 2);
+    EXPECT_EQ(dump(g, 1, 2), QStringLiteral("*الف|3\nالف|1\nالف|2\n*ب|12\nب|4\nب|8"));
+    // The second row moves to the other branch: still two groups, of one and three rows.
+    g.SetTextMatrix(3, 1, QStringLiteral("ب"));
+    g.Sort(1, true);
+    g.Subtotal(kAggSum, 1, 2);
+    EXPECT_EQ(dump(g, 1, 2), QStringLiteral("*الف|1\nالف|1\n*ب|14\nب|2\nب|4\nب|8"));
+}
+
 TEST(GridRows, RemoveClearAndShrink)
 {
     GridData g;

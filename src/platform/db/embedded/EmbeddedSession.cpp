@@ -639,6 +639,12 @@ void EmbeddedSession::exec(const QString& sql, int position)
         throw sqliteError(position);
 }
 
+void EmbeddedSession::countChanges()
+{
+    // Rows the statement itself wrote (no view here has triggers that would hide them).
+    rowsAffected_ = std::max<qint64>(rowsAffected_, 0) + sqlite3_changes64(db_);
+}
+
 void EmbeddedSession::steps(const QStringList& sql, int position)
 {
     if (sql.size() == 1) {
@@ -674,12 +680,14 @@ std::vector<Recordset> EmbeddedSession::executeBatch(const QString& sql, Records
 {
     requireOpen();
     static const std::vector<Value> none;
+    rowsAffected_ = -1;
     return run(sql, none, cursor, QString());
 }
 
 std::vector<Recordset> EmbeddedSession::executeBound(const QString& sql, const std::vector<Value>& parameters)
 {
     requireOpen();
+    rowsAffected_ = -1;
     return run(sql, parameters, Recordset::Cursor::Static, QString());
 }
 
@@ -728,12 +736,12 @@ void EmbeddedSession::executeBody(const Statement& s, RunContext& run)
         if (s.exec)
             insertExec(s, run);
         else if (s.select)
-            exec(tr.insertSelect(s), position);
+            exec(tr.insertSelect(s), position), countChanges();
         else
-            exec(tr.insertValues(s), position);
+            exec(tr.insertValues(s), position), countChanges();
         return;
-    case StatementKind::Update: exec(tr.update(s), position); return;
-    case StatementKind::Delete: exec(tr.remove(s), position); return;
+    case StatementKind::Update: exec(tr.update(s), position), countChanges(); return;
+    case StatementKind::Delete: exec(tr.remove(s), position), countChanges(); return;
     case StatementKind::Truncate: steps(tr.truncate(s), position); return;
     case StatementKind::CreateTable: {
         QString schema;

@@ -34,6 +34,7 @@ public:
 
     std::vector<Recordset> executeBatch(const QString& sql, Recordset::Cursor cursor = Recordset::Cursor::Static) override;
     std::vector<Recordset> executeBound(const QString& sql, const std::vector<Value>& parameters) override;
+    qint64 rowsAffected() const override { return rowsAffected_; }
     ProcedureResult callProcedure(const QString& name, std::vector<Parameter>& parameters) override;
     std::vector<Parameter> describeProcedure(const QString& name) override;
 
@@ -81,6 +82,7 @@ private:
     const Value* parameter(int index) const override;
 
     void requireOpen() const;
+    void countChanges();
     void execute(const Statement& statement, RunContext& run);
     void executeBody(const Statement& statement, RunContext& run);
     Recordset query(const Translated& translated, Recordset::Cursor cursor, int position);
@@ -134,6 +136,7 @@ private:
     std::vector<const FunctionDefinition*> functions_;
     std::function<void(const QString&)> trace_;
     RunContext* current_ = nullptr;
+    qint64 rowsAffected_ = -1;
 };
 
 }  // namespace db::embedded
