@@ -10,6 +10,64 @@
 
 namespace datalib {
 
+namespace {
+
+// Where a statement's own trailing ORDER BY starts (outside parentheses, quotes and
+// brackets), or -1.
+qsizetype trailingOrderBy(const QString& sql)
+{
+    static const QRegularExpression orderBy(QStringLiteral("\\border\\s+by\\b"), QRegularExpression::CaseInsensitiveOption);
+    qsizetype found = -1;
+    int depth = 0;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (c == u'\'' || c == u'"' || c == u'[') {
+            const QChar close = c == u'[' ? QChar(u']') : c;
+            for (++i; i < sql.size(); ++i) {
+                if (sql[i] == close) {
+                    if (i + 1 < sql.size() && sql[i + 1] == close) {
+                        ++i;
+                        continue;
+                    }
+                    break;
+                }
+            }
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            depth = std::max(0, depth - 1);
+        } else if (depth == 0 && (c == u'o' || c == u'O')) {
+            const QRegularExpressionMatch m = orderBy.match(sql, i, QRegularExpression::NormalMatch,
+                                                             QRegularExpression::AnchorAtOffsetMatchOption);
+            if (m.hasMatch()) {
+                found = i;
+                i = m.capturedEnd() - 1;
+            }
+        }
+    }
+    return found;
+}
+
+// An ORDER BY list made to apply outside the derived table: qualified names lose
+// their table ("p.KalaCode" orders by the column KalaCode the inner statement gives).
+QString outerOrder(const QString& terms)
+{
+    static const QRegularExpression qualifier(
+        QStringLiteral("(?<![\\w\\].])(?:\\[[^\\]]+\\]|[A-Za-z_#@][\\w@$#]*)\\.(?=[\\[A-Za-z_])"));
+    QString out = terms;
+    out.replace(qualifier, QString());
+    return out;
+}
+
+bool hasTop(const QString& sql)
+{
+    static const QRegularExpression top(QStringLiteral("^\\s*select\\s+(distinct\\s+)?top\\b"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    return top.match(sql).hasMatch();
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------- SQL and rows
 
 QString CDataView::Sql() const
@@ -68,8 +126,21 @@ void CDataView::Refresh(bool skipRefreshCombo, bool ignoreLoadPK)
     QString sql = Sql();
     if (!filter_.where.isEmpty()) {
         if (!sqlSelect_.trimmed().isEmpty()) {
-            // A whole statement of the window's: its rows are filtered from outside.
-            sql = QStringLiteral("SELECT * FROM (") + sql + QStringLiteral(") AS FilterSource WHERE ") + filter_.where;
+            // A whole statement of the window's: its rows are filtered from outside. SQL
+            // Server takes no ORDER BY inside a derived table unless it picks the TOP
+            // rows, so the order moves outside (and stays inside too for a TOP).
+            QString inner = sql;
+            QString order;
+            if (const qsizetype at = trailingOrderBy(inner); at >= 0) {
+                order = inner.mid(at).trimmed();
+                order = order.mid(order.indexOf(QRegularExpression(QStringLiteral("\\bby\\b"),
+                                                                   QRegularExpression::CaseInsensitiveOption)) + 2).trimmed();
+                if (!hasTop(inner))
+                    inner = inner.left(at).trimmed();
+            }
+            sql = QStringLiteral("SELECT * FROM (") + inner + QStringLiteral(") AS FilterSource WHERE ") + filter_.where;
+            if (!order.isEmpty())
+                sql += QStringLiteral(" ORDER BY ") + outerOrder(order);
         } else {
             sql = statement(sqlWhere_.trimmed().isEmpty() ? filter_.where
                                                           : QStringLiteral("(") + sqlWhere_ + QStringLiteral(") AND (") +

@@ -9,6 +9,7 @@
 #include "grids/frmShowHideCols.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Session.h"
+#include "platform/db/StatementTrace.h"
 #include "platform/db/embedded/EmbeddedServer.h"
 #include "platform/grid/FlexGrid.h"
 #include "security/Session.h"
@@ -313,6 +314,49 @@ TEST_F(SavedFiltersTest, FilterOnAViewThatBuildsItsStatementUsesParameters)
     EXPECT_EQ(view->DataRows(), 0) << "quotes are a value, not SQL";
     ctrl().UnFilter();
     EXPECT_EQ(view->DataRows(), all);
+}
+
+TEST_F(SavedFiltersTest, AWindowsOwnStatementIsFilteredFromOutsideWithItsOrderOutside)
+{
+    struct Case {
+        QString select, orderBy, sent;
+    };
+    const QString where = QStringLiteral("[ProductName] = ?");
+    const std::vector<Case> cases = {
+        {QStringLiteral("Select p.ProductCode, p.ProductName From Products p Order By p.ProductName Desc, [p].[ProductCode]"),
+         QString(),
+         QStringLiteral("SELECT * FROM (Select p.ProductCode, p.ProductName From Products p) AS FilterSource "
+                        "WHERE [ProductName] = ? ORDER BY ProductName Desc, [ProductCode]")},
+        {QStringLiteral("Select ProductCode, ProductName, (Select Count(*) From Products x Where x.PtypeId = Products.PtypeId "
+                        "Order By 1 Offset 0 Rows) As N From Products"),
+         QStringLiteral("ProductCode"),
+         QStringLiteral("SELECT * FROM (Select ProductCode, ProductName, (Select Count(*) From Products x Where x.PtypeId = "
+                        "Products.PtypeId Order By 1 Offset 0 Rows) As N From Products) AS FilterSource "
+                        "WHERE [ProductName] = ? ORDER BY ProductCode")},
+        // A TOP picks its rows by the order: it stays inside as well.
+        {QStringLiteral("Select Top 5 ProductCode, ProductName From Products Order By ProductCode"), QString(),
+         QStringLiteral("SELECT * FROM (Select Top 5 ProductCode, ProductName From Products Order By ProductCode) AS "
+                        "FilterSource WHERE [ProductName] = ? ORDER BY ProductCode")},
+        {QStringLiteral("Select ProductCode, ProductName From Products Where Comment = 'order by x'"), QString(),
+         QStringLiteral("SELECT * FROM (Select ProductCode, ProductName From Products Where Comment = 'order by x') AS "
+                        "FilterSource WHERE [ProductName] = ?")},
+    };
+    const QString name = view->Grid()->TextMatrix(2, 2);
+    for (const Case& c : cases) {
+        view->SetSQLSelect(c.select);
+        view->SetSQLOrderBy(c.orderBy);
+        db::StatementRecorder sent;
+        setCriteria({{"ProductName", "eq", name, ""}});
+        ctrl().DoFilter();
+        ASSERT_FALSE(sent.statements().empty()) << c.select.toStdString();
+        EXPECT_EQ(sent.statements().back().text, c.sent);
+    }
+    // The first form runs, and orders, on the server.
+    view->SetSQLSelect(cases[0].select);
+    view->SetSQLOrderBy(QString());
+    ASSERT_TRUE(ctrl().DoFilter());
+    EXPECT_EQ(view->DataRows(), 1);
+    EXPECT_EQ(view->Grid()->TextMatrix(1, 2), name);
 }
 
 TEST_F(SavedFiltersTest, EachUserSeesOnlyHisFiltersForTheView)
