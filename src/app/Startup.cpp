@@ -12,6 +12,7 @@
 #include "platform/db/StatementTrace.h"
 #include "platform/os/Interaction.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/TerminationWatch.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/QtInteraction.h"
 #include "security/Credential.h"
@@ -177,6 +178,20 @@ void ShowEscapedError(const std::exception* error)
                      QStringLiteral("خطا"));
 }
 
+std::unique_ptr<QObject> WatchTheDesktopSession(std::function<QWidget*()> mainWindow)
+{
+    auto watch = std::make_unique<platform::ui::TerminationWatch>();
+    QObject::connect(watch.get(), &platform::ui::TerminationWatch::requested, watch.get(),
+                     [mainWindow = std::move(mainWindow)](int number) {
+                         if (datalib::CSystem* system = datalib::SystemObject())
+                             system->Log(QStringLiteral("Signal %1: the program closes").arg(number));
+                         if (QWidget* window = mainWindow())
+                             window->close();
+                         platform::programExit().exit(0);
+                     });
+    return watch;
+}
+
 bool PrepareStart(const QString& executablePath)
 {
     // The common-controls initialisation of other platforms has no counterpart here.
@@ -260,12 +275,17 @@ int RunApplication(int argc, char** argv, const StartOptions& options)
     if (started && !platform::programExit().exitRequested() && command) {
         result = command(commandWords);
     } else if (started && !platform::programExit().exitRequested() && options.makeMainWindow) {
-        const std::unique_ptr<QWidget> mainWindow = options.makeMainWindow();
-        mainWindow->showMaximized();
-        if (!platform::programExit().exitRequested())
+        std::unique_ptr<QWidget> mainWindow;
+        const auto watch = WatchTheDesktopSession([&mainWindow] { return mainWindow.get(); });
+        mainWindow = options.makeMainWindow();
+        if (!platform::programExit().exitRequested()) {
+            mainWindow->showMaximized();
             result = QApplication::exec();
-        else
+        } else {
+            // Ended while it was being made: it still unloads as an exit does.
+            mainWindow->close();
             result = platform::programExit().exitCode();
+        }
     } else if (platform::programExit().exitRequested()) {
         result = platform::programExit().exitCode();
     }

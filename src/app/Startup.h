@@ -65,6 +65,14 @@ using ServerProcedures = std::function<void(db::embedded::EmbeddedServer&)>;
 // linked-server names, the server that "embedded" connections reach.
 void StartEmbeddedServer(const ServerProcedures& procedures = {});
 
+// While the returned watch lives, the program ends with the desktop session: SIGTERM,
+// SIGHUP or SIGINT close the main window (whatever mainWindow gives then) as its Exit
+// command does (its unload writes the Logout row and releases the session), and the
+// event loops end, also those of messages that are up. It may come while the window
+// is still being made (a command-line login's message): the maker then finds the
+// exit requested.
+std::unique_ptr<QObject> WatchTheDesktopSession(std::function<QWidget*()> mainWindow);
+
 // What the caller of RunApplication supplies.
 struct StartOptions {
     // The main window, made inside the application object.

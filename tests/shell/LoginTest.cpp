@@ -11,6 +11,7 @@
 #include "platform/db/Error.h"
 #include "platform/db/embedded/EmbeddedServer.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/os/Interaction.h"
 #include "printing/CReportMan.h"
 #include "security/Credential.h"
 #include "security/Session.h"
@@ -39,6 +40,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 using security::login::frmXLogin;
 
@@ -540,6 +543,29 @@ TEST_F(LoginTest, TheReportServerGoneBeforeLogoutStillCloses)
     window().close();
     EXPECT_EQ(int(logRows().size()), rows) << "the Logout row is lost";
     main.reset();  // and the window goes without a fault
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LoginTest, TheEndOfTheDesktopSessionClosesAsExitDoes)
+{
+    attempt(openLogin(), QStringLiteral("101"), QStringLiteral("foroosh101"));
+    ASSERT_TRUE(grids::context().session().LoggedIn);
+    settle();
+    const int rows = int(logRows().size());
+    const auto watch = app::WatchTheDesktopSession([this] { return &window(); });
+
+    // The signal arrives while a message is up, as a logout may find the program.
+    services.messages.onShow = [](const testing_support::MessageCall&) { std::raise(SIGTERM); };
+    platform::MsgBox(QStringLiteral("پيام"), 0, QStringLiteral("توجه"));
+    services.messages.onShow = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(services.exit.exitRequested(), 5000);
+    EXPECT_EQ(services.exit.exitCode(), 0);
+    EXPECT_FALSE(window().isVisible());
+    ASSERT_EQ(int(logRows().size()), rows + 1);
+    EXPECT_TRUE(logRows().back().section(u'|', 1).startsWith(QStringLiteral("101|مريم احمدي|manager|Logout|0|4|mdiMain|")));
 }
 
 }  // namespace
