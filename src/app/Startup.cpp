@@ -18,13 +18,19 @@
 #include "security/Credential.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+
+#include <unistd.h>
 
 namespace app {
 namespace {
@@ -90,6 +96,65 @@ int runCredential()
     std::memset(password, 0, sizeof password);
     return result;
 }
+
+// REPORTS_FIRST_PAINT names a window (frmXLogin): once it has painted for the first
+// time, the program says how long after its start that was and ends as Exit does. It
+// is how the start-up is measured as a user sees it, from exec to a window on screen.
+class FirstPaintWatch : public QObject {
+public:
+    FirstPaintWatch(QString windowName, std::function<QWidget*()> mainWindow)
+        : name_(std::move(windowName)), mainWindow_(std::move(mainWindow))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!seen_ && event->type() == QEvent::Paint && watched->objectName() == name_) {
+            seen_ = true;
+            // The paint runs after the filter: report once it is done.
+            QTimer::singleShot(0, this, [this] { painted(); });
+        }
+        return false;
+    }
+
+private:
+    void painted()
+    {
+        timespec now = {};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const qint64 monotonic = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+        std::printf("first paint of %s: %lld ms after the start (monotonic %lld ns)\n", qPrintable(name_),
+                    millisecondsSinceStart(), static_cast<long long>(monotonic));
+        std::fflush(stdout);
+        qApp->removeEventFilter(this);
+        if (QWidget* window = mainWindow_())
+            window->close();
+        platform::programExit().exit(0);
+    }
+
+    // From the process's start as the kernel counts it (in clock ticks since boot).
+    static long long millisecondsSinceStart()
+    {
+        QFile stat(QStringLiteral("/proc/self/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            return -1;
+        const QByteArray text = stat.readAll();
+        // Fields after the command name (which may hold spaces) start after its ")".
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() < 20)
+            return -1;
+        const double startSeconds = fields[19].toDouble() / double(sysconf(_SC_CLK_TCK));
+        timespec boot = {};
+        clock_gettime(CLOCK_BOOTTIME, &boot);
+        return static_cast<long long>((double(boot.tv_sec) + boot.tv_nsec / 1e9 - startSeconds) * 1000.0);
+    }
+
+    QString name_;
+    std::function<QWidget*()> mainWindow_;
+    bool seen_ = false;
+};
 
 }  // namespace
 
@@ -277,6 +342,9 @@ int RunApplication(int argc, char** argv, const StartOptions& options)
     } else if (started && !platform::programExit().exitRequested() && options.makeMainWindow) {
         std::unique_ptr<QWidget> mainWindow;
         const auto watch = WatchTheDesktopSession([&mainWindow] { return mainWindow.get(); });
+        std::unique_ptr<FirstPaintWatch> firstPaint;
+        if (const QString name = qEnvironmentVariable(kFirstPaintVariable); !name.isEmpty())
+            firstPaint = std::make_unique<FirstPaintWatch>(name, [&mainWindow] { return mainWindow.get(); });
         mainWindow = options.makeMainWindow();
         if (!platform::programExit().exitRequested()) {
             mainWindow->showMaximized();

@@ -73,6 +73,11 @@ void StartEmbeddedServer(const ServerProcedures& procedures = {});
 // exit requested.
 std::unique_ptr<QObject> WatchTheDesktopSession(std::function<QWidget*()> mainWindow);
 
+// Names a window whose first paint ends the program, after it prints on standard
+// output how long after the process's start that came (the start-up as a user sees
+// it; docs/building.md).
+inline constexpr const char* kFirstPaintVariable = "REPORTS_FIRST_PAINT";
+
 // What the caller of RunApplication supplies.
 struct StartOptions {
     // The main window, made inside the application object.
