@@ -2,6 +2,7 @@
 // Fill from a recordset through the data view, three levels of totals, a merge pass,
 // saving as tab text, and painting one screen after a jump into the middle.
 #include "datalib/CDataView.h"
+#include "datalib/FillGrid.h"
 #include "platform/db/Recordset.h"
 #include "platform/grid/FlexGrid.h"
 
@@ -14,11 +15,77 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 namespace {
 
 using namespace platform::grid;
 
 constexpr int kRows = 1000000;
+
+// The fields and the r-th row of the big result: company, branch, seller and product
+// (texts) and sixteen figures, sorted by the keys.
+QList<db::Field> bigFields()
+{
+    QList<db::Field> fields;
+    for (const char* name : {"Company", "Branch", "Seller", "Product"})
+        fields.append({QString::fromLatin1(name), db::Type::Text});
+    for (int i = 0; i < 16; ++i)
+        fields.append({QStringLiteral("M%1").arg(i), i % 2 ? db::Type::Decimal : db::Type::Integer});
+    return fields;
+}
+
+db::Row bigRow(int r)
+{
+    db::Row row;
+    row.reserve(20);
+    row.push_back(db::Value::text(QStringLiteral("شركت %1").arg(r / 200000)));
+    row.push_back(db::Value::text(QStringLiteral("شعبه %1").arg(r / 20000)));
+    row.push_back(db::Value::text(QStringLiteral("فروشنده %1").arg(r / 500)));
+    row.push_back(db::Value::text(QStringLiteral("كالاي شماره %1").arg(r % 500)));
+    for (int i = 0; i < 16; ++i)
+        row.push_back(i % 2 ? db::Value::decimal(db::Decimal((r * 7 + i) % 100000, 2)) : db::Value::integer((r * 13 + i) % 5000));
+    return row;
+}
+
+// The same rows made as a server's cursor hands them out, batch by batch: nothing of
+// the result is held but the batch.
+class BigCursor : public db::RowCursor {
+public:
+    const QList<db::Field>& fields() const override { return fields_; }
+    void fetch(std::vector<db::Row>& rows, int maxRows) override
+    {
+        rows.clear();
+        for (; next_ < kRows && int(rows.size()) < maxRows; ++next_)
+            rows.push_back(bigRow(next_));
+    }
+
+private:
+    QList<db::Field> fields_ = bigFields();
+    int next_ = 0;
+};
+
+long peakResidentMegabytes()
+{
+    rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+// First of all, while nothing else is held: the process's peak is the fill's own.
+void BM_FillFromCursor(benchmark::State& state)
+{
+    const long before = peakResidentMegabytes();
+    GridData grid;
+    for (auto _ : state) {
+        BigCursor cursor;
+        datalib::FillGrid(grid, cursor);
+    }
+    state.counters["rows"] = grid.Rows() - 1;
+    state.counters["peak_MB"] = double(peakResidentMegabytes());
+    state.counters["peak_before_MB"] = double(before);
+}
+BENCHMARK(BM_FillFromCursor)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Company, branch, seller and product (texts) and sixteen figures, sorted by the keys.
 db::Recordset& bigRecordset()

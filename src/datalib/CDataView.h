@@ -4,6 +4,7 @@
 // docs/data-views.md lists the option bits, command numbers and access rights.
 
 #include "platform/db/Recordset.h"
+#include "platform/db/Session.h"
 #include "platform/grid/FlexGrid.h"
 
 #include <QLabel>
@@ -276,6 +277,8 @@ public:
 
 private:
     void fill(db::Recordset& rows);
+    void fill(db::RowCursor& rows);
+    void fillWith(const std::function<int(platform::grid::GridData&)>& fillGrid);
     void rowChanged();
     void showPosition();
     void updateCommands();

@@ -9,12 +9,47 @@ namespace datalib {
 
 void CDataView::fill(db::Recordset& recordset)
 {
+    fillWith([&](platform::grid::GridData& g) {
+        shownFields_ = recordset.fields();
+        return FillGrid(g, recordset, connection_);
+    });
+}
+
+void CDataView::fill(db::RowCursor& cursor)
+{
+    FieldCaptions captions;
+    if (connection_)
+        captions = [this](const QString& field) { return connection_->FieldCaption(field); };
+    fillWith([&](platform::grid::GridData& g) {
+        struct Done {
+            CDataView* view;
+            db::RowCursor& cursor;
+            ~Done() { view->shownFields_ = cursor.fields(); }
+        } done{this, cursor};
+        return FillGrid(g, cursor, captions);
+    });
+}
+
+void CDataView::fillWith(const std::function<int(platform::grid::GridData&)>& fillGrid)
+{
     platform::grid::FlexGrid* g = Grid();
     if (!g)
         return;
     filling_ = true;
-    shownFields_ = recordset.fields();
-    const int count = FillGrid(*g, recordset, connection_);
+    int count = 0;
+    try {
+        count = fillGrid(*g);
+    } catch (...) {
+        // A server that failed mid-way: the rows read so far stay, the view browses them.
+        filling_ = false;
+        batch_.clear();
+        state_ = kStateBrowse;
+        g->Refresh();
+        lastRow_ = -2;
+        rowChanged();
+        updateCommands();
+        throw;
+    }
     batch_.clear();
     state_ = kStateBrowse;
     filling_ = false;

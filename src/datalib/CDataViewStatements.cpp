@@ -105,18 +105,9 @@ void CDataView::runQuery(const QString& sql, const std::vector<db::Value>& value
 {
     if (!connection_)
         throw db::Error(QStringLiteral("The data view has no connection."));
-    db::Recordset rows;
-    if (values.empty()) {
-        rows = connection_->Connection().Execute(sql);
-    } else {
-        db::Session* session = connection_->Connection().session();
-        if (!session)
-            throw db::Error(QStringLiteral("Operation is not allowed when the object is closed."));
-        std::vector<db::Recordset> sets = session->executeBound(sql, values);
-        if (!sets.empty())
-            rows = std::move(sets.front());
-    }
-    fill(rows);
+    // The rows go straight from the server into the grid, batch by batch.
+    const std::unique_ptr<db::RowCursor> rows = connection_->Connection().OpenCursor(sql, values);
+    fill(*rows);
 }
 
 void CDataView::Refresh(bool skipRefreshCombo, bool ignoreLoadPK)

@@ -4,6 +4,7 @@
 // tests, benchmarks).
 
 #include "platform/db/Recordset.h"
+#include "platform/db/Session.h"
 #include "platform/grid/GridData.h"
 
 #include <QString>
@@ -23,6 +24,11 @@ using FieldCaptions = std::function<QString(const QString& field)>;
 // are cleared. With AutoResize on, the columns are fitted afterwards. Returns the
 // number of rows filled.
 int FillGrid(platform::grid::GridData& grid, db::Recordset& rows, const FieldCaptions& captions = {});
+// The same from a forward-only cursor, batch by batch, so that only the grid holds the
+// rows (a large result never sits whole beside it). A server that fails while the rows
+// come leaves the rows read so far and throws.
+int FillGrid(platform::grid::GridData& grid, db::RowCursor& rows, const FieldCaptions& captions = {},
+             int batchRows = 4096);
 // The same with the captions of a connection's field caption dictionary.
 int FillGrid(platform::grid::GridData& grid, db::Recordset& rows, const CConnection* captionsOf);
 

@@ -9,6 +9,7 @@
 #include "platform/grid/FlexGrid.h"
 #include "support/DemoServers.h"
 #include "support/Doubles.h"
+#include "support/FakeSession.h"
 #include "support/griddemo/frmGridDemo.h"
 
 #include <QHeaderView>
@@ -421,6 +422,67 @@ TEST_F(DataViewTest, AViewOnlyConnectionMakesViewOnlyViews)
     view->Init(picGrid, nullptr, picCommands, nullptr, 15);
     EXPECT_EQ(view->AccessRight(), datalib::kAccessViewOnly);
     EXPECT_FALSE(view->CommandEnabled(datalib::kCmdNew));
+}
+
+}  // namespace
+
+namespace {
+
+// Rows that come in batches until the server goes away after the second.
+class FailingCursor : public db::RowCursor {
+public:
+    FailingCursor() { fields_ << db::Field{QStringLiteral("KalaSN"), db::Type::Integer} << db::Field{QStringLiteral("Name"), db::Type::Text}; }
+    const QList<db::Field>& fields() const override { return fields_; }
+    void fetch(std::vector<db::Row>& rows, int maxRows) override
+    {
+        rows.clear();
+        if (batches_ == 2)
+            throw db::Error(QStringLiteral("Communication link failure"), 0, QStringLiteral("08S01"));
+        for (int i = 0; i < std::min(maxRows, 3); ++i, ++next_)
+            rows.push_back({db::Value::integer(next_), db::Value::text(QStringLiteral("كالا %1").arg(next_))});
+        ++batches_;
+    }
+
+private:
+    QList<db::Field> fields_;
+    int batches_ = 0;
+    int next_ = 1;
+};
+
+TEST(DataViewOnAFailingServer, AServerLostWhileRowsComeIsReportedAndTheRowsReadStay)
+{
+    testing_support::ServiceDoubles services;
+    testing_support::FakeSessionScript script;
+    testing_support::InstallFakeSessions fake(script);
+    datalib::CreateSystemObject();
+    {
+        datalib::CConnection connection{QStringLiteral("embedded"), QStringLiteral("MirtashPakhsh"), QString(), QString()};
+        connection.OpenConnection();
+        script.onCursor = [](const QString&) { return std::make_unique<FailingCursor>(); };
+        QWidget form;
+        auto* picGrid = new QWidget(&form);
+        auto* picCommands = new QWidget(&form);
+        picCommands->setObjectName(QStringLiteral("PicC"));
+        auto view = grids::CreateDataView(&connection);
+        view->Init(picGrid, nullptr, picCommands, nullptr, 15);
+        view->SetTableName(QStringLiteral("Kala"));
+        view->Fields().Add(QStringLiteral("KalaSN"));
+        view->Fields().Add(QStringLiteral("Name"));
+
+        // The data view's own Refresh command, as the user presses it.
+        auto* refresh = picCommands->findChild<datalib::SarCommand*>(QStringLiteral("cmdRefresh"));
+        ASSERT_NE(refresh, nullptr);
+        refresh->click();
+        ASSERT_EQ(services.messages.calls.size(), 1);
+        EXPECT_TRUE(services.messages.calls[0].prompt.endsWith(QStringLiteral("Communication link failure")))
+            << services.messages.calls[0].prompt.toStdString();
+        EXPECT_EQ(view->DataRows(), 6) << "the rows read before the failure stay";
+        EXPECT_EQ(view->Grid()->TextMatrix(6, 2), QStringLiteral("كالا 6"));
+        EXPECT_EQ(view->State(), datalib::kStateBrowse);
+        view.reset();
+        connection.Done();
+    }
+    datalib::ReleaseSystemObject();
 }
 
 }  // namespace

@@ -20,6 +20,8 @@ struct FakeSessionScript {
 
     std::function<void(const db::ConnectionInfo&)> onOpen;  // may throw db::Error
     std::function<std::vector<db::Recordset>(const QString&)> onBatch;
+    // The cursors opened; unset: the batch's first set, read whole.
+    std::function<std::unique_ptr<db::RowCursor>(const QString&)> onCursor;
     std::function<std::vector<db::Parameter>(const QString&)> onDescribe;
     std::function<db::ProcedureResult(const QString&, std::vector<db::Parameter>&)> onCall;
 };
@@ -50,6 +52,13 @@ public:
     std::vector<db::Recordset> executeBound(const QString& sql, const std::vector<db::Value>&) override
     {
         return executeBatch(sql, db::Recordset::Cursor::Static);
+    }
+    std::unique_ptr<db::RowCursor> openCursor(const QString& sql, const std::vector<db::Value>& parameters) override
+    {
+        if (!script_.onCursor)
+            return db::Session::openCursor(sql, parameters);
+        script_.batches << sql;
+        return script_.onCursor(sql);
     }
     db::ProcedureResult callProcedure(const QString& name, std::vector<db::Parameter>& parameters) override
     {

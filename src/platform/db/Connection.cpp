@@ -77,6 +77,16 @@ std::vector<Recordset> Connection::ExecuteAll(const QString& sql, Recordset::Cur
     });
 }
 
+std::unique_ptr<RowCursor> Connection::OpenCursor(const QString& sql, const std::vector<Value>& parameters)
+{
+    return guarded([&] {
+        if (!session_)
+            throw Error(QStringLiteral("Operation is not allowed when the object is closed."));
+        session_->setCommandTimeout(CommandTimeout);
+        return session_->openCursor(sql, parameters);
+    });
+}
+
 Recordset Connection::Execute(const QString& sql, Recordset::Cursor cursor)
 {
     std::vector<Recordset> sets = ExecuteAll(sql, cursor);

@@ -45,6 +45,9 @@ public:
     // Runs a batch; returns its first result set (an empty, closed one when it has
     // none). Throws db::Error and keeps it in Errors.
     Recordset Execute(const QString& sql, Recordset::Cursor cursor = Recordset::Cursor::Static);
+    // The first result set as a forward-only cursor of row batches (Session::openCursor),
+    // with the connection's command time-out; the session takes nothing else while it lives.
+    std::unique_ptr<RowCursor> OpenCursor(const QString& sql, const std::vector<Value>& parameters = {});
     // Every result set of a batch.
     std::vector<Recordset> ExecuteAll(const QString& sql, Recordset::Cursor cursor = Recordset::Cursor::Static);
 

@@ -663,10 +663,15 @@ public:
         }
     }
 
-    // Every result set of what ran, in order; row counts are passed over.
     // Rows changed by the statements without a result set; -1 while none told.
     qint64 rowsAffected() const { return rowsAffected_; }
 
+    struct Column {
+        Field field;
+        Kind kind;
+    };
+
+    // Every result set of what ran, in order; row counts are passed over.
     std::vector<Recordset> results(Recordset::Cursor cursor)
     {
         std::vector<Recordset> sets;
@@ -674,30 +679,95 @@ public:
             SQLSMALLINT columns = 0;
             check(SQLNumResultCols(handle_, &columns), "SQLNumResultCols");
             if (columns > 0) {
-                sets.push_back(readSet(columns, cursor));
+                const std::vector<Column> described = describe(columns);
+                QList<Field> fields;
+                for (const Column& c : described)
+                    fields << c.field;
+                std::vector<Row> rows;
+                fetchRows(described, rows, std::numeric_limits<int>::max());
+                sets.emplace_back(std::move(fields), std::move(rows), cursor);
             } else {
-                SQLLEN count = -1;
-                if (SQL_SUCCEEDED(SQLRowCount(handle_, &count)) && count >= 0)
-                    rowsAffected_ = std::max<qint64>(rowsAffected_, 0) + count;
+                countRows();
             }
-            const SQLRETURN rc = SQLMoreResults(handle_);
-            check(rc, "SQLMoreResults");
-            if (rc == SQL_NO_DATA)
+            if (!nextResult())
                 break;
         }
         return sets;
     }
 
-private:
-    struct Column {
-        Field field;
-        Kind kind;
-    };
+    // Moves to the first result with columns and describes them; false when none.
+    bool firstSet(std::vector<Column>& columns)
+    {
+        for (;;) {
+            SQLSMALLINT count = 0;
+            check(SQLNumResultCols(handle_, &count), "SQLNumResultCols");
+            if (count > 0) {
+                columns = describe(count);
+                return true;
+            }
+            countRows();
+            if (!nextResult())
+                return false;
+        }
+    }
 
-    Recordset readSet(SQLSMALLINT columnCount, Recordset::Cursor cursor)
+    // Reads and drops what follows the current result, so that its errors are seen.
+    void skipTheRest()
+    {
+        while (nextResult()) {
+            SQLSMALLINT count = 0;
+            check(SQLNumResultCols(handle_, &count), "SQLNumResultCols");
+            if (count > 0) {
+                std::vector<Row> rows;
+                const std::vector<Column> columns = describe(count);
+                while (fetchRows(columns, rows, 1024)) {
+                }
+            } else {
+                countRows();
+            }
+        }
+    }
+
+    // Up to maxRows rows of the current result into rows (cleared first); false once
+    // the result has no more.
+    bool fetchRows(const std::vector<Column>& columns, std::vector<Row>& rows, int maxRows)
+    {
+        rows.clear();
+        while (int(rows.size()) < maxRows) {
+            const SQLRETURN rc = SQLFetch(handle_);
+            check(rc, "SQLFetch");
+            if (rc == SQL_NO_DATA)
+                return false;
+            Row row;
+            row.reserve(columns.size());
+            for (size_t c = 0; c < columns.size(); ++c)
+                row.push_back(readValue(SQLUSMALLINT(c + 1), columns[c].kind));
+            rows.push_back(std::move(row));
+        }
+        return true;
+    }
+
+    // The statement has answered: a watchdog no longer limits how long its rows are read.
+    void answered() { watchdog_.reset(); }
+
+private:
+    bool nextResult()
+    {
+        const SQLRETURN rc = SQLMoreResults(handle_);
+        check(rc, "SQLMoreResults");
+        return rc != SQL_NO_DATA;
+    }
+
+    void countRows()
+    {
+        SQLLEN count = -1;
+        if (SQL_SUCCEEDED(SQLRowCount(handle_, &count)) && count >= 0)
+            rowsAffected_ = std::max<qint64>(rowsAffected_, 0) + count;
+    }
+
+    std::vector<Column> describe(SQLSMALLINT columnCount)
     {
         std::vector<Column> columns;
-        QList<Field> fields;
         for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(columnCount); ++c) {
             std::vector<SQLWCHAR> name(256);
             SQLSMALLINT nameLength = 0;
@@ -724,23 +794,9 @@ private:
                 column.field.precision = clampToInt(columnSize);
                 column.field.scale = decimalDigits;
             }
-            fields << column.field;
             columns.push_back(std::move(column));
         }
-
-        std::vector<Row> rows;
-        for (;;) {
-            const SQLRETURN rc = SQLFetch(handle_);
-            check(rc, "SQLFetch");
-            if (rc == SQL_NO_DATA)
-                break;
-            Row row;
-            row.reserve(columns.size());
-            for (size_t c = 0; c < columns.size(); ++c)
-                row.push_back(readValue(SQLUSMALLINT(c + 1), columns[c].kind));
-            rows.push_back(std::move(row));
-        }
-        return Recordset(std::move(fields), std::move(rows), cursor);
+        return columns;
     }
 
     template <class T>
@@ -958,6 +1014,61 @@ std::vector<Recordset> OdbcSession::executeBound(const QString& sql, const std::
     auto sets = statement.results(Recordset::Cursor::Static);
     rowsAffected_ = statement.rowsAffected();
     return sets;
+}
+
+// The first result set read from the driver batch by batch (SQLFetch on the open
+// statement), the rest of the batch read and dropped at its end.
+class OdbcSession::Cursor : public RowCursor {
+public:
+    Cursor(std::unique_ptr<Statement> statement, std::vector<Binding> keep)
+        : statement_(std::move(statement)), keep_(std::move(keep))
+    {
+        statement_->answered();
+        if (!statement_->firstSet(columns_)) {
+            done_ = true;
+            return;
+        }
+        for (const Statement::Column& c : columns_)
+            fields_ << c.field;
+    }
+    const QList<Field>& fields() const override { return fields_; }
+    void fetch(std::vector<Row>& rows, int maxRows) override
+    {
+        rows.clear();
+        if (done_)
+            return;
+        if (!statement_->fetchRows(columns_, rows, maxRows)) {
+            done_ = true;
+            statement_->skipTheRest();
+        }
+    }
+
+private:
+    std::unique_ptr<Statement> statement_;
+    std::vector<Binding> keep_;
+    std::vector<Statement::Column> columns_;
+    QList<Field> fields_;
+    bool done_ = false;
+};
+
+std::unique_ptr<RowCursor> OdbcSession::openCursor(const QString& sql, const std::vector<Value>& parameters)
+{
+    requireOpen();
+    rowsAffected_ = -1;
+    auto statement = std::make_unique<Statement>(dbc_, commandTimeout_);
+    std::vector<Binding> bindings;
+    if (parameters.empty()) {
+        statement->check(SQLExecDirectW(statement->handle(), wide(sql), SQLINTEGER(sql.size())), "SQLExecDirect");
+    } else {
+        statement->check(SQLPrepareW(statement->handle(), wide(sql), SQLINTEGER(sql.size())), "SQLPrepare");
+        bindings.reserve(parameters.size());
+        for (size_t i = 0; i < parameters.size(); ++i)
+            bindings.push_back(makeBinding(parameters[i], parameters[i].type(), Direction::In, 0, 0, 0,
+                                           QStringLiteral("parameter %1").arg(i + 1)));
+        statement->bind(bindings, 1);
+        statement->check(SQLExecute(statement->handle()), "SQLExecute");
+    }
+    return std::make_unique<Cursor>(std::move(statement), std::move(bindings));
 }
 
 ProcedureResult OdbcSession::callProcedure(const QString& name, std::vector<Parameter>& parameters)

@@ -51,6 +51,8 @@ public:
                                         Recordset::Cursor cursor = Recordset::Cursor::Static) override;
     std::vector<Recordset> executeBound(const QString& sql, const std::vector<Value>& parameters) override;
     qint64 rowsAffected() const override { return rowsAffected_; }
+    // Rows come from the driver as they are fetched, one batch at a time.
+    std::unique_ptr<RowCursor> openCursor(const QString& sql, const std::vector<Value>& parameters = {}) override;
     // Parameters go by position, in the order given, as ADO sends them by default;
     // their names are not sent (FreeTDS 1.3 would drop them).
     ProcedureResult callProcedure(const QString& name, std::vector<Parameter>& parameters) override;
@@ -63,6 +65,7 @@ public:
 
 private:
     class Statement;
+    class Cursor;
     void requireOpen() const;
     void endTransaction(bool commit);
 

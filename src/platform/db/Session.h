@@ -40,6 +40,18 @@ struct ProcedureResult {
     std::vector<Recordset> resultSets;
 };
 
+// The rows of a result set handed out in batches, forward only, so that a large
+// result is never held whole: the grid, the cube engine's column loads and the file
+// writers take them batch by batch.
+class RowCursor {
+public:
+    virtual ~RowCursor() = default;
+    virtual const QList<Field>& fields() const = 0;
+    // Replaces rows with the next rows, at most maxRows of them; no row is the end.
+    // Throws db::Error when the server fails while the rows are read.
+    virtual void fetch(std::vector<Row>& rows, int maxRows) = 0;
+};
+
 class Session {
 public:
     virtual ~Session() = default;
@@ -57,6 +69,11 @@ public:
                                                 Recordset::Cursor cursor = Recordset::Cursor::Static) = 0;
     // One statement with "?" placeholders bound to the values, in order.
     virtual std::vector<Recordset> executeBound(const QString& sql, const std::vector<Value>& parameters) = 0;
+    // The first result set of a batch (values bound to its "?" placeholders) as a
+    // forward-only cursor; other result sets are read and dropped. While the cursor
+    // lives, the session must not be given other statements. This one runs the batch
+    // whole and hands out its rows; drivers that can, stream them.
+    virtual std::unique_ptr<RowCursor> openCursor(const QString& sql, const std::vector<Value>& parameters = {});
     // Rows the last executeBatch or executeBound inserted, changed or deleted, summed
     // over its statements; -1 when the driver cannot tell.
     virtual qint64 rowsAffected() const { return -1; }

@@ -212,6 +212,21 @@ public:
         return result;
     }
 
+    // Traced when opened: the time until the first rows can be read; rows are not
+    // counted, they are read later.
+    std::unique_ptr<RowCursor> openCursor(const QString& sql, const std::vector<Value>& parameters) override
+    {
+        std::unique_ptr<RowCursor> cursor;
+        std::vector<TracedValue> values;
+        if (StatementTraceOn()) {
+            for (const Value& v : parameters)
+                values.push_back(TracedValue{QString(), Direction::In, v, Value(), false});
+        }
+        run(parameters.empty() ? TracedStatement::Kind::Batch : TracedStatement::Kind::Bound, sql, std::move(values),
+            [&](TracedStatement&) { cursor = inner_->openCursor(sql, parameters); });
+        return cursor;
+    }
+
     std::vector<Parameter> describeProcedure(const QString& name) override { return inner_->describeProcedure(name); }
 
     void begin() override { inner_->begin(); }

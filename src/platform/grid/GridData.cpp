@@ -53,7 +53,7 @@ bool GridData::validCell(int row, int col) const
 std::uint32_t GridData::newSlot()
 {
     const std::uint32_t slot = slots_++;
-    cells_.resize(std::size_t(slots_) * cols_.size());
+    cells_.grow(slots_);
     return slot;
 }
 
@@ -93,20 +93,20 @@ QString GridData::cellText(const Cell& cell) const
 void GridData::compact()
 {
     // Drops the cells, texts and styles of removed rows.
-    std::vector<Cell> cells;
-    cells.reserve(rows_.size() * cols_.size());
+    CellStore cells;
+    cells.reset(cols_.size(), rows_.size());
     std::vector<QString> texts;
     std::unordered_map<std::uint64_t, Style> styles;
     const std::size_t nc = cols_.size();
     for (std::size_t r = 0; r < rows_.size(); ++r) {
         const std::uint32_t old = rows_[r].slot;
         for (std::size_t c = 0; c < nc; ++c) {
-            Cell cell = cells_[old * nc + c];
+            Cell cell = cells_.at(old, c);
             if (cell.kind == Kind::Text) {
                 texts.push_back(std::move(texts_[cell.text]));
                 cell.text = static_cast<std::uint32_t>(texts.size() - 1);
             }
-            cells.push_back(cell);
+            cells.at(r, c) = cell;
             const auto it = styles_.find((std::uint64_t(old) << 20) | std::uint32_t(c));
             if (it != styles_.end())
                 styles.emplace((std::uint64_t(r) << 20) | std::uint32_t(c), std::move(it->second));
@@ -160,7 +160,6 @@ void GridData::SetRows(int rows)
         return;
     if (rows > old) {
         rows_.reserve(rows);
-        cells_.reserve(std::size_t(slots_ + (rows - old)) * cols_.size());
         for (int r = old; r < rows; ++r) {
             RowInfo info;
             info.slot = newSlot();
@@ -187,13 +186,14 @@ void GridData::SetCols(int cols)
     const int old = Cols();
     if (cols == old)
         return;
-    std::vector<Cell> cells(std::size_t(slots_) * cols);
+    CellStore cells;
+    cells.reset(std::size_t(cols), slots_);
     const int keep = std::min(cols, old);
     for (std::uint32_t s = 0; s < slots_; ++s) {
         for (int c = 0; c < old; ++c) {
-            const Cell& cell = cells_[std::size_t(s) * old + c];
+            const Cell& cell = cells_.at(s, std::size_t(c));
             if (c < keep)
-                cells[std::size_t(s) * cols + c] = cell;
+                cells.at(s, std::size_t(c)) = cell;
             else if (cell.kind == Kind::Text)
                 freeTexts_.push_back(cell.text);
         }
@@ -645,7 +645,7 @@ void GridData::MoveColumn(int from, int to)
     if (from < 0 || from >= n || to < 0 || to >= n || from == to)
         return;
     for (std::uint32_t s = 0; s < slots_; ++s) {
-        Cell* row = &cells_[std::size_t(s) * n];
+        Cell* row = cells_.row(s);
         if (from < to)
             std::rotate(row + from, row + from + 1, row + to + 1);
         else

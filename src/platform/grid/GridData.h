@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 #include <unordered_map>
+#include <memory>
 #include <vector>
 
 namespace platform::grid {
@@ -234,6 +235,53 @@ private:
         std::uint32_t text = 0;
         Kind kind = Kind::Empty;
     };
+    // The cells of every slot, a row of Cols() cells each, in chunks of a fixed number
+    // of slots: growing by a row never moves the cells already there, so a grid filled
+    // row by row from a large result never holds two copies of its cells.
+    class CellStore {
+    public:
+        CellStore() = default;
+        CellStore(const CellStore& other) { *this = other; }
+        CellStore& operator=(const CellStore& other)
+        {
+            if (this == &other)
+                return *this;
+            reset(other.cols_, other.slots_);
+            for (std::size_t s = 0; s < slots_; ++s)
+                std::copy(other.row(s), other.row(s) + cols_, row(s));
+            return *this;
+        }
+        CellStore(CellStore&&) noexcept = default;
+        CellStore& operator=(CellStore&&) noexcept = default;
+
+        // Empty cells for that many slots of that many columns.
+        void reset(std::size_t cols, std::size_t slotCount)
+        {
+            chunks_.clear();
+            cols_ = cols;
+            slots_ = 0;
+            grow(slotCount);
+        }
+        void grow(std::size_t slotCount)
+        {
+            while (chunks_.size() * kSlotsPerChunk < slotCount)
+                chunks_.push_back(std::make_unique<Cell[]>(kSlotsPerChunk * std::max<std::size_t>(cols_, 1)));
+            slots_ = std::max(slots_, slotCount);
+        }
+        Cell* row(std::size_t slot) { return chunks_[slot / kSlotsPerChunk].get() + (slot % kSlotsPerChunk) * cols_; }
+        const Cell* row(std::size_t slot) const
+        {
+            return chunks_[slot / kSlotsPerChunk].get() + (slot % kSlotsPerChunk) * cols_;
+        }
+        Cell& at(std::size_t slot, std::size_t col) { return row(slot)[col]; }
+        const Cell& at(std::size_t slot, std::size_t col) const { return row(slot)[col]; }
+
+    private:
+        static constexpr std::size_t kSlotsPerChunk = 1024;
+        std::vector<std::unique_ptr<Cell[]>> chunks_;
+        std::size_t cols_ = 0;
+        std::size_t slots_ = 0;
+    };
     struct RowInfo {
         std::uint32_t slot = 0;
         std::int32_t height = -1;
@@ -274,8 +322,8 @@ private:
     };
 
     bool validCell(int row, int col) const;
-    Cell& cellAt(int row, int col) { return cells_[rows_[row].slot * cols_.size() + col]; }
-    const Cell& cellAt(int row, int col) const { return cells_[rows_[row].slot * cols_.size() + col]; }
+    Cell& cellAt(int row, int col) { return cells_.at(rows_[row].slot, std::size_t(col)); }
+    const Cell& cellAt(int row, int col) const { return cells_.at(rows_[row].slot, std::size_t(col)); }
     std::uint32_t newSlot();
     void setText(Cell& cell, const QString& text);
     QString cellText(const Cell& cell) const;
@@ -306,7 +354,7 @@ private:
     void layoutSubtotals(const std::vector<int>& data);
     void clearSubtotals();
 
-    std::vector<Cell> cells_;
+    CellStore cells_;
     std::vector<QString> texts_;
     std::vector<std::uint32_t> freeTexts_;
     std::vector<RowInfo> rows_;

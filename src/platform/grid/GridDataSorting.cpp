@@ -45,8 +45,8 @@ void GridData::Sort(int col, bool ascending)
         return n.has_value();
     };
     auto less = [&](const RowInfo& a, const RowInfo& b) {
-        const Cell& x = cells_[std::size_t(a.slot) * cols_.size() + col];
-        const Cell& y = cells_[std::size_t(b.slot) * cols_.size() + col];
+        const Cell& x = cells_.at(a.slot, std::size_t(col));
+        const Cell& y = cells_.at(b.slot, std::size_t(col));
         const bool xe = x.kind == Kind::Empty;
         const bool ye = y.kind == Kind::Empty;
         if (xe || ye)

@@ -75,6 +75,34 @@ std::string show(const Value& v)
     return (db::typeName(v.type()) + QLatin1Char(':') + v.toString()).toStdString();
 }
 
+TEST_F(SqliteOdbc, ACursorHandsOutTheFirstSetInBatchesAndTheSessionGoesOnAfterIt)
+{
+    session->executeBatch(QStringLiteral("CREATE TABLE t (id INTEGER, name TEXT)"));
+    for (int i = 1; i <= 7; ++i)
+        session->executeBound(QStringLiteral("INSERT INTO t VALUES (?, ?)"),
+                              {Value::integer(i), Value::text(QStringLiteral("ردیف %1").arg(i))});
+    for (const bool bound : {false, true}) {
+        auto cursor = bound ? session->openCursor(QStringLiteral("SELECT id, name FROM t WHERE id > ? ORDER BY id"),
+                                                  {Value::integer(0)})
+                            : session->openCursor(QStringLiteral("SELECT id, name FROM t ORDER BY id"));
+        ASSERT_EQ(cursor->fields().size(), 2);
+        EXPECT_EQ(cursor->fields()[0].name, QStringLiteral("id"));
+        QList<int> sizes;
+        QStringList names;
+        std::vector<db::Row> rows;
+        do {
+            cursor->fetch(rows, 3);
+            sizes << int(rows.size());
+            for (const db::Row& row : rows)
+                names << row[1].toString();
+        } while (!rows.empty());
+        EXPECT_EQ(sizes, (QList<int>{3, 3, 1, 0}));
+        EXPECT_EQ(names.front(), QStringLiteral("ردیف 1"));
+        EXPECT_EQ(names.back(), QStringLiteral("ردیف 7"));
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM t")).toInt64(), 7);
+}
+
 TEST_F(SqliteOdbc, BoundValuesArriveAsTheyWereAndComeBackTyped)
 {
     const QString persian = QStringLiteral("گزارش فروش ۱۴۰۲ – شرکت «پارس» ی ک");

@@ -8,6 +8,7 @@
 #include "platform/os/Clock.h"
 
 #include <QDir>
+#include <QSet>
 #include <QUrl>
 
 #include <sqlite3.h>
@@ -1032,6 +1033,124 @@ void EmbeddedSession::rollback()
         throw makeError(3903, QStringLiteral("The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION."));
     transactionDepth_ = 0;
     exec(QStringLiteral("ROLLBACK"), 0);
+}
+
+// ---- cursors ------------------------------------------------------------------------------
+
+// One SELECT stepped as the caller reads: only a batch of rows is ever held here.
+class EmbeddedSession::StepCursor : public RowCursor {
+public:
+    StepCursor(EmbeddedSession& session, sqlite3_stmt* stmt, QList<Field> fields, std::vector<SqlType> types,
+               QString statement, int position)
+        : session_(session), stmt_(stmt), fields_(std::move(fields)), types_(std::move(types)),
+          statement_(std::move(statement)), position_(position)
+    {
+    }
+    ~StepCursor() override { sqlite3_finalize(stmt_); }
+    const QList<Field>& fields() const override { return fields_; }
+
+    void fetch(std::vector<Row>& rows, int maxRows) override
+    {
+        rows.clear();
+        if (done_)
+            return;
+        // Every batch has the command time-out of its own, as a round trip would.
+        session_.startDeadline();
+        const int n = int(types_.size());
+        while (int(rows.size()) < maxRows) {
+            const int rc = sqlite3_step(stmt_);
+            if (rc == SQLITE_DONE) {
+                done_ = true;
+                break;
+            }
+            if (rc != SQLITE_ROW) {
+                done_ = true;
+                const db::Error e = session_.sqliteError(position_);
+                throw db::Error(e.message(), e.nativeCode(), e.sqlState(), statement_, position_);
+            }
+            Row row;
+            row.reserve(size_t(n));
+            for (int i = 0; i < n; ++i)
+                row.push_back(fromSqlite(sqlite3_column_value(stmt_, i), types_[size_t(i)]));
+            rows.push_back(std::move(row));
+        }
+        // Columns of unknown type take the type of their first value met.
+        for (int i = 0; i < n; ++i) {
+            if (types_[size_t(i)].kind != Kind::Variant || typed_.contains(i))
+                continue;
+            for (const Row& row : rows) {
+                if (!row[size_t(i)].isNull()) {
+                    fields_[i].type = row[size_t(i)].type();
+                    typed_.insert(i);
+                    break;
+                }
+            }
+        }
+    }
+
+private:
+    EmbeddedSession& session_;
+    sqlite3_stmt* stmt_;
+    QList<Field> fields_;
+    std::vector<SqlType> types_;
+    QString statement_;
+    int position_;
+    bool done_ = false;
+    QSet<int> typed_;
+};
+
+std::unique_ptr<RowCursor> EmbeddedSession::openCursor(const QString& sql, const std::vector<Value>& parameters)
+{
+    requireOpen();
+    rowsAffected_ = -1;
+    std::unique_ptr<RowCursor> cursor;
+    {
+        const CallScope call(*this);
+        const Batch batch = parseBatch(sql);
+        // A batch of more than one SELECT (temp tables made first, procedures) runs whole.
+        if (batch.statements.size() != 1 || batch.statements.front()->kind != StatementKind::Select)
+            return Session::openCursor(sql, parameters);
+        if (static_cast<int>(parameters.size()) < batch.placeholders)
+            throw makeError(err::Syntax, QStringLiteral("The batch has %1 placeholders but %2 values were given.")
+                                             .arg(batch.placeholders)
+                                             .arg(parameters.size()));
+        const Statement& s = *batch.statements.front();
+        RunContext context;
+        context.batch = &batch;
+        context.parameters = &parameters;
+        current_ = &context;
+        const int position = s.pos + 1;
+        try {
+            catalog_->beginStatement();
+            clock_.now = platform::clock().now();
+            Translator tr(*this, batch.text);
+            const Translated t = tr.select(*s.select);
+            sqlite3_stmt* stmt = prepare(t.sql, position);  // binds the values now
+            std::vector<SqlType> types;
+            QList<Field> fields;
+            for (const OutColumn& c : t.columns) {
+                types.push_back(c.type);
+                Field f;
+                f.name = c.name;
+                f.type = c.type.valueType();
+                if (c.type.kind == Kind::Text || c.type.kind == Kind::Binary)
+                    f.size = std::max(c.type.size, 0);
+                if (c.type.kind == Kind::Decimal) {
+                    f.precision = c.type.precision;
+                    f.scale = std::min(c.type.scale, 18);
+                }
+                fields << f;
+            }
+            cursor = std::make_unique<StepCursor>(*this, stmt, std::move(fields), std::move(types),
+                                                  statementText(batch, s), position);
+        } catch (const db::Error& e) {
+            if (!e.statement().isEmpty())
+                throw;
+            throw db::Error(e.message(), e.nativeCode(), e.sqlState(), statementText(batch, s),
+                            e.position() > 0 ? e.position() : position);
+        }
+    }
+    return cursor;
 }
 
 }  // namespace db::embedded

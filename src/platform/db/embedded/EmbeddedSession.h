@@ -35,6 +35,8 @@ public:
     std::vector<Recordset> executeBatch(const QString& sql, Recordset::Cursor cursor = Recordset::Cursor::Static) override;
     std::vector<Recordset> executeBound(const QString& sql, const std::vector<Value>& parameters) override;
     qint64 rowsAffected() const override { return rowsAffected_; }
+    // A single SELECT is stepped as its rows are fetched; any other batch runs whole.
+    std::unique_ptr<RowCursor> openCursor(const QString& sql, const std::vector<Value>& parameters = {}) override;
     ProcedureResult callProcedure(const QString& name, std::vector<Parameter>& parameters) override;
     std::vector<Parameter> describeProcedure(const QString& name) override;
 
@@ -71,6 +73,7 @@ public:
 
 private:
     struct RunContext;
+    class StepCursor;
 
     // TranslationEnv
     QString schemaOfDatabase(const QString& database, int position) override;
