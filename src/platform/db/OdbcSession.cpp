@@ -1,5 +1,7 @@
 #include "platform/db/OdbcSession.h"
 
+#include <QRegularExpression>
+
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlucode.h>
@@ -747,6 +749,78 @@ public:
         return true;
     }
 
+    // Row arrays: every column bound to a buffer of `rows` values, so that one SQLFetch
+    // brings a whole batch. Only for columns of a known, bounded width (long texts and
+    // binaries come in pieces); false when a column or the driver does not allow it,
+    // and the caller reads row by row.
+    bool bindRows(const std::vector<Column>& columns, int rows)
+    {
+        bound_.clear();
+        for (const Column& c : columns) {
+            BoundColumn b;
+            b.kind = c.kind;
+            switch (c.kind) {
+            case Kind::Integer: b.cType = SQL_C_SBIGINT; b.width = sizeof(SQLBIGINT); break;
+            case Kind::Bit: b.cType = SQL_C_BIT; b.width = 1; break;
+            case Kind::Double: b.cType = SQL_C_DOUBLE; b.width = sizeof(double); break;
+            case Kind::DateTime: b.cType = SQL_C_TYPE_TIMESTAMP; b.width = sizeof(SQL_TIMESTAMP_STRUCT); break;
+            case Kind::Decimal:
+            case Kind::Time: b.cType = SQL_C_WCHAR; b.width = 64 * SQLLEN(sizeof(SQLWCHAR)); break;
+            case Kind::Text:
+                if (c.field.size <= 0 || c.field.size > 4000)
+                    return unbound();
+                b.cType = SQL_C_WCHAR;
+                b.width = (SQLLEN(c.field.size) + 1) * SQLLEN(sizeof(SQLWCHAR));
+                break;
+            case Kind::Binary:
+                if (c.field.size <= 0 || c.field.size > 8000)
+                    return unbound();
+                b.cType = SQL_C_BINARY;
+                b.width = SQLLEN(c.field.size);
+                break;
+            }
+            // Whole values of every type, aligned for the widest.
+            b.width = (b.width + 7) / 8 * 8;
+            b.buffer.assign(size_t(b.width) * size_t(rows), 0);
+            b.indicators.assign(size_t(rows), 0);
+            bound_.push_back(std::move(b));
+        }
+        if (!succeeded(SQLSetStmtAttr(handle_, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0))
+            || !succeeded(SQLSetStmtAttr(handle_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(rows)), 0))
+            || !succeeded(SQLSetStmtAttr(handle_, SQL_ATTR_ROWS_FETCHED_PTR, &fetched_, 0)))
+            return unbound();
+        SQLULEN kept = 0;
+        if (!succeeded(SQLGetStmtAttr(handle_, SQL_ATTR_ROW_ARRAY_SIZE, &kept, 0, nullptr)) || kept != SQLULEN(rows))
+            return unbound();
+        for (size_t i = 0; i < bound_.size(); ++i) {
+            BoundColumn& b = bound_[i];
+            if (!succeeded(SQLBindCol(handle_, SQLUSMALLINT(i + 1), b.cType, b.buffer.data(), b.width, b.indicators.data())))
+                return unbound();
+        }
+        boundRows_ = rows;
+        return true;
+    }
+    bool rowsBound() const { return boundRows_ > 0; }
+
+    // The next batch through the bound arrays (bindRows first); false at the end.
+    bool fetchBound(std::vector<Row>& rows)
+    {
+        rows.clear();
+        fetched_ = 0;
+        const SQLRETURN rc = SQLFetch(handle_);
+        check(rc, "SQLFetch");
+        if (rc == SQL_NO_DATA)
+            return false;
+        for (SQLULEN r = 0; r < fetched_; ++r) {
+            Row row;
+            row.reserve(bound_.size());
+            for (const BoundColumn& b : bound_)
+                row.push_back(boundValue(b, size_t(r)));
+            rows.push_back(std::move(row));
+        }
+        return true;
+    }
+
     // The statement has answered: a watchdog no longer limits how long its rows are read.
     void answered() { watchdog_.reset(); }
 
@@ -763,6 +837,59 @@ private:
         SQLLEN count = -1;
         if (SQL_SUCCEEDED(SQLRowCount(handle_, &count)) && count >= 0)
             rowsAffected_ = std::max<qint64>(rowsAffected_, 0) + count;
+    }
+
+    struct BoundColumn {
+        Kind kind = Kind::Text;
+        SQLSMALLINT cType = SQL_C_WCHAR;
+        SQLLEN width = 0;
+        std::vector<char> buffer;
+        std::vector<SQLLEN> indicators;
+    };
+
+    bool unbound()
+    {
+        bound_.clear();
+        SQLFreeStmt(handle_, SQL_UNBIND);
+        SQLSetStmtAttr(handle_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(1)), 0);
+        SQLSetStmtAttr(handle_, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+        boundRows_ = 0;
+        return false;
+    }
+
+    static Value boundValue(const BoundColumn& b, size_t row)
+    {
+        const SQLLEN indicator = b.indicators[row];
+        if (indicator == SQL_NULL_DATA)
+            return Value();
+        const char* at = b.buffer.data() + size_t(b.width) * row;
+        auto wideText = [&] {
+            const SQLLEN bytes = std::clamp<SQLLEN>(indicator, 0, b.width - SQLLEN(sizeof(SQLWCHAR)));
+            return fromWide(reinterpret_cast<const SQLWCHAR*>(at), bytes / SQLLEN(sizeof(SQLWCHAR)));
+        };
+        switch (b.kind) {
+        case Kind::Integer: {
+            SQLBIGINT v = 0;
+            std::memcpy(&v, at, sizeof v);
+            return Value::integer(v);
+        }
+        case Kind::Bit: return Value::bit(*at != 0);
+        case Kind::Double: {
+            double v = 0;
+            std::memcpy(&v, at, sizeof v);
+            return Value::real(v);
+        }
+        case Kind::DateTime: {
+            SQL_TIMESTAMP_STRUCT v = {};
+            std::memcpy(&v, at, sizeof v);
+            return Value::dateTime(dateTimeFrom(v));
+        }
+        case Kind::Decimal: return decimalFromText(wideText());
+        case Kind::Time: return Value::dateTime(timeOfDay(wideText()));
+        case Kind::Text: return Value::text(wideText());
+        case Kind::Binary: return Value::binary(QByteArray(at, int(std::clamp<SQLLEN>(indicator, 0, b.width))));
+        }
+        return Value();
     }
 
     std::vector<Column> describe(SQLSMALLINT columnCount)
@@ -896,6 +1023,9 @@ private:
     SQLHSTMT handle_ = SQL_NULL_HSTMT;
     std::unique_ptr<Watchdog> watchdog_;
     qint64 rowsAffected_ = -1;
+    std::vector<BoundColumn> bound_;
+    SQLULEN fetched_ = 0;
+    int boundRows_ = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -998,9 +1128,27 @@ std::vector<Recordset> OdbcSession::executeBatch(const QString& sql, Recordset::
     return sets;
 }
 
-std::vector<Recordset> OdbcSession::executeBound(const QString& sql, const std::vector<Value>& parameters)
+namespace {
+
+// A statement that writes rows. A session that turned NOCOUNT on (SQL Server's) hears
+// no row counts: such a statement is sent with counting on around it, so that a
+// caller can see that an UPDATE found no row.
+bool writesRows(const QString& sql)
+{
+    static const QRegularExpression first(QStringLiteral("^\\s*(insert|update|delete|merge)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return first.match(sql).hasMatch();
+}
+
+}  // namespace
+
+std::vector<Recordset> OdbcSession::executeBound(const QString& original, const std::vector<Value>& parameters)
 {
     requireOpen();
+    const bool countsOff = afterConnect_.contains(QStringLiteral("SET NOCOUNT ON"), Qt::CaseInsensitive);
+    const QString sql = countsOff && writesRows(original)
+                            ? QStringLiteral("SET NOCOUNT OFF; ") + original + QStringLiteral("; SET NOCOUNT ON")
+                            : original;
     Statement statement(dbc_, commandTimeout_);
     statement.check(SQLPrepareW(statement.handle(), wide(sql), SQLINTEGER(sql.size())), "SQLPrepare");
     std::vector<Binding> bindings;
@@ -1037,7 +1185,14 @@ public:
         rows.clear();
         if (done_)
             return;
-        if (!statement_->fetchRows(columns_, rows, maxRows)) {
+        // The first batch's size fixes the arrays; later batches are that size.
+        if (!tried_) {
+            tried_ = true;
+            statement_->bindRows(columns_, std::clamp(maxRows, 1, 4096));
+        }
+        const bool more = statement_->rowsBound() ? statement_->fetchBound(rows)
+                                                  : statement_->fetchRows(columns_, rows, maxRows);
+        if (!more || rows.empty()) {
             done_ = true;
             statement_->skipTheRest();
         }
@@ -1049,6 +1204,7 @@ private:
     std::vector<Statement::Column> columns_;
     QList<Field> fields_;
     bool done_ = false;
+    bool tried_ = false;
 };
 
 std::unique_ptr<RowCursor> OdbcSession::openCursor(const QString& sql, const std::vector<Value>& parameters)

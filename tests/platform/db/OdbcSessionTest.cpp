@@ -77,14 +77,18 @@ std::string show(const Value& v)
 
 TEST_F(SqliteOdbc, ACursorHandsOutTheFirstSetInBatchesAndTheSessionGoesOnAfterIt)
 {
+    // t's texts are of no bounded width (read row by row); u's are (read in row arrays).
     session->executeBatch(QStringLiteral("CREATE TABLE t (id INTEGER, name TEXT)"));
+    session->executeBatch(QStringLiteral("CREATE TABLE u (id INTEGER, name VARCHAR(20))"));
     for (int i = 1; i <= 7; ++i)
-        session->executeBound(QStringLiteral("INSERT INTO t VALUES (?, ?)"),
-                              {Value::integer(i), Value::text(QStringLiteral("ردیف %1").arg(i))});
-    for (const bool bound : {false, true}) {
-        auto cursor = bound ? session->openCursor(QStringLiteral("SELECT id, name FROM t WHERE id > ? ORDER BY id"),
-                                                  {Value::integer(0)})
-                            : session->openCursor(QStringLiteral("SELECT id, name FROM t ORDER BY id"));
+        for (const QString table : {QStringLiteral("t"), QStringLiteral("u")})
+            session->executeBound(QStringLiteral("INSERT INTO %1 VALUES (?, ?)").arg(table),
+                                  {Value::integer(i), Value::text(QStringLiteral("ردیف %1").arg(i))});
+    for (const int form : {0, 1, 2}) {
+        auto cursor = form == 0   ? session->openCursor(QStringLiteral("SELECT id, name FROM t ORDER BY id"))
+                      : form == 1 ? session->openCursor(QStringLiteral("SELECT id, name FROM t WHERE id > ? ORDER BY id"),
+                                                        {Value::integer(0)})
+                                  : session->openCursor(QStringLiteral("SELECT id, name FROM u ORDER BY id"));
         ASSERT_EQ(cursor->fields().size(), 2);
         EXPECT_EQ(cursor->fields()[0].name, QStringLiteral("id"));
         QList<int> sizes;
@@ -99,6 +103,7 @@ TEST_F(SqliteOdbc, ACursorHandsOutTheFirstSetInBatchesAndTheSessionGoesOnAfterIt
         EXPECT_EQ(sizes, (QList<int>{3, 3, 1, 0}));
         EXPECT_EQ(names.front(), QStringLiteral("ردیف 1"));
         EXPECT_EQ(names.back(), QStringLiteral("ردیف 7"));
+        EXPECT_EQ(names.size(), 7);
     }
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM t")).toInt64(), 7);
 }
@@ -1025,6 +1030,29 @@ TEST_F(ScriptedSqlServer, BoundValuesTravelAsParametersNotAsSqlText)
               " [ type 99 size 120 0,0 = varchar:select name from Orders where Customer = @P1 and Total > @P2]"
               " [ type 231 size 8000 0,0 = varchar:x'; drop table Orders; --]"
               " [ type 106 size 4 6,4 = decimal:12.3400]");
+}
+
+TEST_F(ScriptedSqlServer, AWriteIsCountedEvenThoughTheSessionCountsNothing)
+{
+    int found = 1;
+    script = [&found](const tds::Request& q) -> std::optional<QByteArray> {
+        if (q.kind != Kind::Rpc)
+            return tds::Reply().done().bytes();
+        // DONE_COUNT only where counting is on, as SQL Server does.
+        return tds::Reply().doneInProc(0x1, 0).doneInProc(0x11, std::uint64_t(found)).doneInProc(0x1, 0).doneProc().bytes();
+    };
+    session.open(info());
+    for (const int rows : {1, 0}) {
+        found = rows;
+        session.executeBound(QStringLiteral("UPDATE Orders SET Total = ? WHERE OrderId = ?"),
+                             {Value::integer(5), Value::integer(9007199254740993)});
+        EXPECT_EQ(session.rowsAffected(), rows);
+    }
+    const auto requests = server.requests();
+    ASSERT_GE(requests.size(), 2u);
+    EXPECT_NE(describe(requests[1]).find("SET NOCOUNT OFF; UPDATE Orders SET Total = @P1 WHERE OrderId = @P2; SET NOCOUNT ON"),
+              std::string::npos)
+        << describe(requests[1]);
 }
 
 TEST_F(ScriptedSqlServer, DescribesAProceduresParametersInOrder)
