@@ -76,6 +76,23 @@ struct Expr {
     std::vector<ExprPtr> args;
     SelectPtr subquery;
     SqlType castType;
+
+    Expr() = default;
+    Expr(const Expr&) = delete;
+    Expr& operator=(const Expr&) = delete;
+    // Chains such as a + b + c make trees as deep as they are long: their nodes are
+    // released one after another, not by recursion.
+    ~Expr()
+    {
+        std::vector<ExprPtr> pending = std::move(args);
+        while (!pending.empty()) {
+            ExprPtr e = std::move(pending.back());
+            pending.pop_back();
+            if (e)
+                for (ExprPtr& a : e->args)
+                    pending.push_back(std::move(a));
+        }
+    }
 };
 
 struct TableRef {
@@ -88,6 +105,25 @@ struct TableRef {
     TableRefPtr left;
     TableRefPtr right;
     ExprPtr on;
+
+    TableRef() = default;
+    TableRef(const TableRef&) = delete;
+    TableRef& operator=(const TableRef&) = delete;
+    // A chain of joins is as deep as it is long (see Expr).
+    ~TableRef()
+    {
+        std::vector<TableRefPtr> pending;
+        pending.push_back(std::move(left));
+        pending.push_back(std::move(right));
+        while (!pending.empty()) {
+            TableRefPtr t = std::move(pending.back());
+            pending.pop_back();
+            if (t) {
+                pending.push_back(std::move(t->left));
+                pending.push_back(std::move(t->right));
+            }
+        }
+    }
 };
 
 struct SelectItem {
@@ -120,6 +156,7 @@ struct Select {
     std::vector<QuerySpec> parts;
     std::vector<bool> unionAll;  // between parts[i] and parts[i + 1]
     std::vector<OrderItem> orderBy;
+    int orderPos = 0;  // of ORDER, when there is an ORDER BY
 };
 
 struct ColumnDef {

@@ -80,15 +80,11 @@ void Catalog::makeRoom(int position)
                                            "at once (%1).").arg(limit()),
                             position);
         const QByteArray sql = (QStringLiteral("DETACH DATABASE ") + quoted(victim->second.alias)).toUtf8();
-        char* message = nullptr;
-        if (sqlite3_exec(db_, sql.constData(), nullptr, nullptr, &message) != SQLITE_OK) {
-            const QString text = QString::fromUtf8(message);
-            sqlite3_free(message);
+        if (sqlite3_exec(db_, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
             throw makeError(err::Engine,
                             QStringLiteral("Database '%1' cannot be closed to make room for another one inside this "
-                                           "transaction: %2").arg(victim->second.alias, text),
+                                           "transaction.").arg(victim->second.alias),
                             position);
-        }
         cache_.erase(victim->second.alias);
         attached_.erase(victim);
     }
@@ -128,17 +124,18 @@ QString Catalog::schemaOf(const QString& database, int position)
         sqlite3_bind_text(stmt, 1, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
         rc = sqlite3_step(stmt);
     }
-    const QString attachError = QString::fromUtf8(sqlite3_errmsg(db_));
     sqlite3_finalize(stmt);
+    // SQL Server's words for a database whose file cannot be read.
+    const QString unreadable = QStringLiteral("Database '%1' cannot be opened due to inaccessible files or insufficient memory or "
+                                              "disk space.").arg(*name);
     if (rc != SQLITE_DONE && rc != SQLITE_OK)
-        throw makeError(err::DatabaseMissing, QStringLiteral("Database '%1' cannot be opened: %2").arg(*name, attachError), position);
+        throw makeError(err::Unreadable, unreadable, position);
 
     Statement check(db_, QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(quoted(*name)));
     if (!check.step()) {
-        const QString why = QString::fromUtf8(sqlite3_errmsg(db_));
         const QByteArray detach = (QStringLiteral("DETACH DATABASE ") + quoted(*name)).toUtf8();
         sqlite3_exec(db_, detach.constData(), nullptr, nullptr, nullptr);
-        throw makeError(err::DatabaseMissing, QStringLiteral("Database '%1' cannot be opened: %2").arg(*name, why), position);
+        throw makeError(err::Unreadable, unreadable, position);
     }
     attached_[key] = Attached{*name, ++useCounter_};
     pinned_ << key;
@@ -227,6 +224,7 @@ std::shared_ptr<TableInfo> Catalog::load(const QString& schema, const QString& n
         info->columns.push_back(col);
         ++index;
     }
+    info->unbound = info->isView && info->columns.empty();
     return info;
 }
 

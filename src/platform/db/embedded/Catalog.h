@@ -33,6 +33,7 @@ struct TableInfo {
     std::vector<ColumnInfo> columns;
     int identityColumn = -1;
     bool rowidIdentity = false;  // INTEGER PRIMARY KEY AUTOINCREMENT
+    bool unbound = false;        // a view whose definition no longer resolves (a table it reads is gone)
 };
 
 // Where a view made by the engine keeps its column types.

@@ -532,27 +532,115 @@ db::Error EmbeddedSession::sqliteError(int position) const
     if (timedOut_)
         return db::Error(QStringLiteral("Query timeout expired"), 0, QStringLiteral("HYT00"), QString(), position);
     QString message;
-    int code = decodeFunctionError(QString::fromUtf8(sqlite3_errmsg(db_)), &message);
-    if (code == err::Engine) {
-        const int rc = sqlite3_extended_errcode(db_);
-        if (rc == SQLITE_CONSTRAINT_NOTNULL) {
-            // "NOT NULL constraint failed: t.c"
-            const QString what = message.section(QLatin1String(": "), 1);
-            code = 515;
-            message = QStringLiteral("Cannot insert the value NULL into column '%1', table '%2'; column does not allow nulls.")
-                          .arg(what.section(QLatin1Char('.'), -1), what.section(QLatin1Char('.'), 0, -2));
-        } else if (rc == SQLITE_CONSTRAINT_PRIMARYKEY || rc == SQLITE_CONSTRAINT_UNIQUE) {
-            const QString what = message.section(QLatin1String(": "), 1);
-            code = 2627;
-            message = QStringLiteral("Violation of %1 constraint. Cannot insert duplicate key in object '%2'.")
-                          .arg(rc == SQLITE_CONSTRAINT_PRIMARYKEY ? QStringLiteral("PRIMARY KEY") : QStringLiteral("UNIQUE KEY"),
-                               what.section(QLatin1Char('.'), 0, 0));
-        } else if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED) {
-            code = 1222;
-            message = QStringLiteral("Lock request time out period exceeded (%1).").arg(message);
-        }
+    const int code = decodeFunctionError(QString::fromUtf8(sqlite3_errmsg(db_)), &message);
+    if (code != err::Engine)
+        return makeError(code, message, position);
+    return makeError(sqlServerError(sqlite3_extended_errcode(db_), message, &message), message, position);
+}
+
+// SQLite's own errors, as SQL Server words the same fault. The translator leaves few of
+// them possible (names, types and limits are checked before SQLite sees a statement);
+// what remains is a database file made by another tool, the file system, or a limit of
+// SQLite's that SQL Server does not have.
+int EmbeddedSession::sqlServerError(int rc, const QString& sqliteMessage, QString* message) const
+{
+    const QString detail = sqliteMessage.section(QLatin1String(": "), 1);
+    auto lastPart = [](const QString& name) { return name.section(QLatin1Char('.'), -1); };
+    if (rc == SQLITE_CONSTRAINT_NOTNULL) {
+        // "NOT NULL constraint failed: t.c"
+        *message = QStringLiteral("Cannot insert the value NULL into column '%1', table '%2'; column does not allow nulls.")
+                       .arg(detail.section(QLatin1Char('.'), -1), detail.section(QLatin1Char('.'), 0, -2));
+        return 515;
     }
-    return makeError(code, message, position);
+    if (rc == SQLITE_CONSTRAINT_PRIMARYKEY || rc == SQLITE_CONSTRAINT_UNIQUE) {
+        *message = QStringLiteral("Violation of %1 constraint. Cannot insert duplicate key in object '%2'.")
+                       .arg(rc == SQLITE_CONSTRAINT_PRIMARYKEY ? QStringLiteral("PRIMARY KEY") : QStringLiteral("UNIQUE KEY"),
+                            detail.section(QLatin1Char('.'), 0, 0));
+        return 2627;
+    }
+    switch (rc & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: *message = QStringLiteral("Lock request time out period exceeded."); return 1222;
+    case SQLITE_CONSTRAINT:
+        // CHECK and FOREIGN KEY constraints of tables made by other tools
+        *message = QStringLiteral("The statement conflicted with a constraint of the table%1.")
+                       .arg(detail.isEmpty() ? QString() : QStringLiteral(" (\"%1\")").arg(detail));
+        return 547;
+    case SQLITE_NOMEM: *message = QStringLiteral("There is insufficient system memory to run this query."); return 701;
+    case SQLITE_TOOBIG:
+        *message = QStringLiteral("Attempting to grow LOB beyond maximum allowed size of 2147483647 bytes.");
+        return 7119;
+    case SQLITE_FULL:
+        *message = QStringLiteral("Could not allocate space in database '%1' because the disk is full.").arg(catalog_->mainDatabase());
+        return 1105;
+    case SQLITE_READONLY:
+        *message = QStringLiteral("Failed to update database \"%1\" because the database is read-only.").arg(catalog_->mainDatabase());
+        return 3906;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        *message = QStringLiteral("A database file of the embedded server is damaged: a read of '%1' found pages that are not "
+                                  "consistent.").arg(catalog_->mainDatabase());
+        return 824;
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+        *message = QStringLiteral("The operating system returned an error during a read or write of a database file of the "
+                                  "embedded server.");
+        return 823;
+    default: break;
+    }
+    if (sqliteMessage.startsWith(QLatin1String("no such table: "))) {
+        *message = QStringLiteral("Invalid object name '%1'.").arg(lastPart(detail));
+        return err::InvalidObject;
+    }
+    if (sqliteMessage.startsWith(QLatin1String("no such column: "))) {
+        *message = QStringLiteral("Invalid column name '%1'.").arg(lastPart(detail));
+        return err::InvalidColumn;
+    }
+    if (sqliteMessage.startsWith(QLatin1String("ambiguous column name: "))) {
+        *message = QStringLiteral("Ambiguous column name '%1'.").arg(lastPart(detail));
+        return err::AmbiguousColumn;
+    }
+    if (sqliteMessage.startsWith(QLatin1String("no such function: "))) {
+        *message = QStringLiteral("'%1' is not a recognized built-in function name.").arg(detail);
+        return err::NotBuiltIn;
+    }
+    // Indexes are kept as "table$index".
+    if (sqliteMessage.startsWith(QLatin1String("no such index: "))) {
+        *message = QStringLiteral("Cannot drop the index '%1', because it does not exist or you do not have permission.")
+                       .arg(lastPart(detail).replace(QLatin1Char('$'), QLatin1Char('.')));
+        return err::DropMissing;
+    }
+    if (sqliteMessage.startsWith(QLatin1String("index ")) && sqliteMessage.endsWith(QLatin1String(" already exists"))) {
+        const QString index = sqliteMessage.mid(6, sqliteMessage.size() - 6 - 15);
+        *message = QStringLiteral("The operation failed because an index or statistics with name '%1' already exists on table '%2'.")
+                       .arg(index.section(QLatin1Char('$'), 1), index.section(QLatin1Char('$'), 0, 0));
+        return 1913;
+    }
+    if (sqliteMessage.contains(QLatin1String(" already exists"))) {
+        *message = QStringLiteral("There is already an object named '%1' in the database.")
+                       .arg(sqliteMessage.section(QLatin1Char(' '), 1, 1));
+        return err::ObjectExists;
+    }
+    if (sqliteMessage == QLatin1String("integer overflow")) {
+        *message = QStringLiteral("Arithmetic overflow error converting expression to data type bigint.");
+        return err::Overflow;
+    }
+    if (sqliteMessage == QLatin1String("parser stack overflow") || sqliteMessage.startsWith(QLatin1String("Expression tree is too large"))) {
+        *message = nestedTooDeeplyMessage();
+        return err::NestedTooDeeply;
+    }
+    if (sqliteMessage.startsWith(QLatin1String("too many")) || sqliteMessage.startsWith(QLatin1String("at most "))
+        || sqliteMessage.contains(QLatin1String("too complex"))) {
+        *message = QStringLiteral("The query processor ran out of internal resources and could not produce a query plan. This is a "
+                                  "rare event and only expected for extremely complex queries or queries that reference a very large "
+                                  "number of tables or partitions. Please simplify the query.");
+        return 8623;
+    }
+    // A statement the translator should not have written: SQL Server's internal error,
+    // with SQLite's result code for whoever looks into it.
+    *message = QStringLiteral("Internal Query Processor Error: The query processor could not produce a query plan (embedded server, "
+                              "SQLite code %1).").arg(rc);
+    return err::InternalError;
 }
 
 sqlite3_stmt* EmbeddedSession::prepare(const QString& sql, int position)

@@ -98,6 +98,7 @@ private:
     sqlite3_stmt* prepare(const QString& sql, int position);
     void bindParameters(sqlite3_stmt* stmt);
     db::Error sqliteError(int position) const;
+    int sqlServerError(int sqliteCode, const QString& sqliteMessage, QString* message) const;
     void startDeadline();
     void beginCall();
     void endCall();

@@ -11,6 +11,8 @@
 #include "platform/db/embedded/Translator.h"
 
 #include <optional>
+#include <unordered_map>
+#include <vector>
 
 namespace db::embedded::translation {
 
@@ -27,6 +29,14 @@ struct TypedSql {
     bool aggregate = false;          // holds an aggregate call
     std::optional<Value> constant;   // its value when known while translating (literals, their conversions)
     int pos = 0;                     // 0-based offset in the batch, for errors
+    // Integer arithmetic is checked for overflow once, at the top of a chain such as
+    // a + b - c: sql checks the range of checkedBytes (4 int, 8 bigint), and unchecked
+    // (of precedence uncheckedPrec) is the same without the check, for the operation
+    // that continues the chain. Checking every step would nest SQLite function calls
+    // as deep as the chain is long.
+    int checkedBytes = 0;
+    QString unchecked;
+    int uncheckedPrec = pAtom;
 };
 
 struct Source {
@@ -185,14 +195,40 @@ public:
     TypedSql literal(const Expr& e);
     TypedSql column(const Expr& e, const Scope& scope);
     TypedSql expr(const Expr& e, const Scope& scope, bool aggregates);
+    TypedSql translate(const Expr& e, const Scope& scope, bool aggregates);
+    [[noreturn]] void notAnExpression(const Expr& e) const;
+    TypedSql placeholder(const Expr& e);
+    TypedSql unary(const Expr& e, const Scope& scope, bool aggregates);
+    // A sign before an operand, with a space between when the operand starts with a sign ("- -1", not the comment "--1").
+    static QString withSign(const QString& sign, const QString& operand);
+    TypedSql comparison(const Expr& e, const Scope& scope, bool aggregates);
+    TypedSql logical(const Expr& e, const Scope& scope, bool aggregates);
+    TypedSql negation(const Expr& e, const Scope& scope, bool aggregates);
+    TypedSql isNull(const Expr& e, const Scope& scope, bool aggregates);
+    TypedSql between(const Expr& e, const Scope& scope, bool aggregates);
+    TypedSql like(const Expr& e, const Scope& scope, bool aggregates);
+    TypedSql exists(const Expr& e, const Scope& scope);
+    TypedSql cast(const Expr& e, const Scope& scope, bool aggregates);
     TypedSql toText(TypedSql x);
     TypedSql binary(const Expr& e, const Scope& scope, bool aggregates);
+    // One operator of + - * / % & | ^ on its translated operands.
+    TypedSql operation(const Expr& e, TypedSql a, TypedSql b);
+    // r.sql (of precedence r.prec) with SQL Server's overflow check of its integer type.
+    static TypedSql checkedInteger(TypedSql r);
+    // x as an operand of an integer operation of the given size at minPrec.
+    static QString integerOperand(const TypedSql& x, int bytes, int minPrec);
     static QString operatorName(const QString& op);
     TypedSql in(const Expr& e, const Scope& scope, bool aggregates);
     TypedSql scalarSubquery(const Expr& e, const Scope& scope);
     // Every column outside an aggregate must be a GROUP BY expression or part of one.
-    void checkGrouped(const Expr& e, const Scope& scope, const QStringList& grouped, const QString& clause);
+    // memo: the SQL of nodes already translated in this scope.
+    void checkGrouped(const Expr& e, const Scope& scope, const QStringList& grouped, const QString& clause,
+                      std::unordered_map<const Expr*, QString>& memo);
     static bool hasAggregateCall(const Expr& e);
+    static bool hasSubquery(const Expr& e);
+    // A column of the query's own FROM (not of an outer query).
+    static bool isLocalColumn(const Expr& column, const Scope& scope);
+    static bool hasLocalColumn(const Expr& e, const Scope& scope);
     // A subquery that cannot return more than one row.
     static bool singleRow(const Select& s);
     TypedSql caseExpr(const Expr& e, const Scope& scope, bool aggregates);
@@ -217,7 +253,14 @@ public:
     // One SELECT ... [ORDER BY] [LIMIT]. order: the ORDER BY of the statement when it has one part.
     SpecOut querySpec(const QuerySpec& q, const Scope* outer, const std::vector<OrderItem>* order, Aliases aliases,
                  bool collateText);
-    QString orderBy(const std::vector<OrderItem>& order, const std::vector<OutColumn>& columns, const Scope* scope, bool distinct);
+    // The select-list column (from 1) an ORDER BY item names by ordinal or alias, else 0.
+    int orderOrdinal(const Expr& e, const std::vector<OutColumn>& columns);
+    // selected: the SQL of the select list's expressions, which a DISTINCT query's
+    // ORDER BY must repeat.
+    QString orderBy(const std::vector<OrderItem>& order, const std::vector<OutColumn>& columns, const Scope* scope, bool distinct,
+                    const QStringList& selected = {});
+    // The row count of TOP as SQLite's LIMIT takes it.
+    QString topCount(const Expr& e);
     Translated selectStatement(const Select& s, const Scope* outer, Aliases aliases = Aliases::Natural);
 
     // ---- statements ---------------------------------------------------------------------------
@@ -229,6 +272,8 @@ public:
     TranslationEnv& env_;
     const QString& text_;
     QString viewSchema_;
+    // When set, expr() records the SQL of every node it translates.
+    std::unordered_map<const Expr*, QString>* translated_ = nullptr;
 };
 
 }  // namespace db::embedded::translation

@@ -156,108 +156,171 @@ TypedSql Emitter::column(const Expr& e, const Scope& scope)
 
 TypedSql Emitter::expr(const Expr& e, const Scope& scope, bool aggregates)
 {
+    TypedSql x = translate(e, scope, aggregates);
+    if (translated_)
+        (*translated_)[&e] = x.sql;
+    return x;
+}
+
+// One small function per kind, so that each level of a nested expression costs the
+// stack little.
+TypedSql Emitter::translate(const Expr& e, const Scope& scope, bool aggregates)
+{
     switch (e.kind) {
     case ExprKind::Literal: return literal(e);
-    case ExprKind::Placeholder: {
-        const Value* v = env_.parameter(e.index);
-        if (!v)
-            fail(err::Syntax, QStringLiteral("No value was given for placeholder %1.").arg(e.index + 1), e.pos);
-        TypedSql x;
-        x.sql = QStringLiteral("?%1").arg(e.index + 1);
-        x.type = typeOfValue(*v);
-        x.pos = e.pos;
-        return x;
-    }
-    case ExprKind::Variable:
-        fail(err::MustDeclare, QStringLiteral("Must declare the scalar variable \"%1\".").arg(e.op), e.pos);
+    case ExprKind::Placeholder: return placeholder(e);
     case ExprKind::Column: return column(e, scope);
-    case ExprKind::Star: fail(err::Syntax, QStringLiteral("Incorrect syntax near '*'."), e.pos);
-    case ExprKind::Unary: {
-        TypedSql a = requireValue(expr(*e.args[0], scope, aggregates), e.pos);
-        if (textual(a.type))
-            a = convert(a, SqlType::floating(), false);
-        TypedSql x;
-        x.type = a.type.kind == Kind::Bit ? SqlType::integer() : a.type;
-        x.aggregate = a.aggregate;
-        x.pos = e.pos;
-        x.prec = pUnary;
-        if (e.op == QLatin1String("+"))
-            return a;
-        x.sql = e.op + wrap(a, pUnary);
-        return x;
-    }
+    case ExprKind::Unary: return unary(e, scope, aggregates);
     case ExprKind::Binary: return binary(e, scope, aggregates);
-    case ExprKind::Compare: {
-        TypedSql a = value(*e.args[0], scope, aggregates);
-        TypedSql b = value(*e.args[1], scope, aggregates);
-        return compare(a, e.op, b, e.pos);
-    }
+    case ExprKind::Compare: return comparison(e, scope, aggregates);
     case ExprKind::And:
-    case ExprKind::Or: {
-        TypedSql a = cond(*e.args[0], scope, aggregates);
-        TypedSql b = cond(*e.args[1], scope, aggregates);
-        const int p = e.kind == ExprKind::And ? pAnd : pOr;
-        return predicate(wrap(a, p) + (e.kind == ExprKind::And ? QStringLiteral(" AND ") : QStringLiteral(" OR ")) + wrap(b, p + 1), p,
-                         a.aggregate || b.aggregate, e.pos);
-    }
-    case ExprKind::Not: {
-        TypedSql a = cond(*e.args[0], scope, aggregates);
-        return predicate(QStringLiteral("NOT ") + wrap(a, pNot), pNot, a.aggregate, e.pos);
-    }
-    case ExprKind::IsNull: {
-        TypedSql a = value(*e.args[0], scope, aggregates);
-        return predicate(wrap(a, pEq + 1) + (e.negated ? QStringLiteral(" IS NOT NULL") : QStringLiteral(" IS NULL")), pEq,
-                         a.aggregate, e.pos);
-    }
+    case ExprKind::Or: return logical(e, scope, aggregates);
+    case ExprKind::Not: return negation(e, scope, aggregates);
+    case ExprKind::IsNull: return isNull(e, scope, aggregates);
     case ExprKind::In: return in(e, scope, aggregates);
-    case ExprKind::Between: {
-        TypedSql a = value(*e.args[0], scope, aggregates);
-        TypedSql lo = value(*e.args[1], scope, aggregates);
-        TypedSql hi = value(*e.args[2], scope, aggregates);
-        harmonise(a, lo);
-        harmonise(a, hi);
-        harmonise(lo, hi);
-        const bool text = compareAsText(a, lo) || compareAsText(a, hi);
-        const QString left = text ? collated(a) : wrap(a, pEq + 1);
-        return predicate(left + (e.negated ? QStringLiteral(" NOT BETWEEN ") : QStringLiteral(" BETWEEN ")) + wrap(lo, pEq + 1)
-                             + QStringLiteral(" AND ") + wrap(hi, pEq + 1),
-                         pEq, a.aggregate || lo.aggregate || hi.aggregate, e.pos);
-    }
-    case ExprKind::Like: {
-        TypedSql a = toText(value(*e.args[0], scope, aggregates));
-        TypedSql p = toText(value(*e.args[1], scope, aggregates));
-        QString sql = wrap(a, pEq + 1) + (e.negated ? QStringLiteral(" NOT LIKE ") : QStringLiteral(" LIKE ")) + wrap(p, pEq + 1);
-        if (e.args.size() > 2)
-            sql += QStringLiteral(" ESCAPE ") + wrap(toText(value(*e.args[2], scope, aggregates)), pEq + 1);
-        return predicate(sql, pEq, a.aggregate || p.aggregate, e.pos);
-    }
-    case ExprKind::Exists: {
-        Translated sub = selectStatement(*e.subquery, &scope);
-        return predicate(QStringLiteral("EXISTS (") + sub.sql + QLatin1Char(')'), pAtom, false, e.pos);
-    }
+    case ExprKind::Between: return between(e, scope, aggregates);
+    case ExprKind::Like: return like(e, scope, aggregates);
+    case ExprKind::Exists: return exists(e, scope);
     case ExprKind::Subquery: return scalarSubquery(e, scope);
     case ExprKind::Function: return function(e, scope, aggregates);
-    case ExprKind::Cast: {
-        TypedSql a = value(*e.args[0], scope, aggregates);
-        int style = -1;
-        if (e.args.size() > 1) {
-            const Expr& s = *e.args[1];
-            if (s.kind != ExprKind::Literal || s.literal != LiteralKind::Integer)
-                fail(err::Syntax, QStringLiteral("The style of CONVERT must be a number in the embedded server."), s.pos);
-            style = s.op.toInt();
-            if (a.type.kind == Kind::DateTime && e.castType.kind == Kind::Text
-                && !conv::dateTimeToText(DateTime{QDate(2000, 1, 1), 0}, style))
-                fail(281, QStringLiteral("%1 is not a valid style number when converting from datetime to a character "
-                                         "string.").arg(style),
-                     s.pos);
-        }
-        TypedSql r = convert(a, e.castType, false, style);
-        r.type = e.castType;
-        return r;
-    }
+    case ExprKind::Cast: return cast(e, scope, aggregates);
     case ExprKind::Case: return caseExpr(e, scope, aggregates);
+    case ExprKind::Variable:
+    case ExprKind::Star: break;
     }
+    notAnExpression(e);
+}
+
+void Emitter::notAnExpression(const Expr& e) const
+{
+    if (e.kind == ExprKind::Variable)
+        fail(err::MustDeclare, QStringLiteral("Must declare the scalar variable \"%1\".").arg(e.op), e.pos);
+    if (e.kind == ExprKind::Star)
+        fail(err::Syntax, QStringLiteral("Incorrect syntax near '*'."), e.pos);
     fail(err::Syntax, QStringLiteral("Incorrect syntax near '%1'.").arg(near(e.pos)), e.pos);
+}
+
+TypedSql Emitter::placeholder(const Expr& e)
+{
+    const Value* v = env_.parameter(e.index);
+    if (!v)
+        fail(err::Syntax, QStringLiteral("No value was given for placeholder %1.").arg(e.index + 1), e.pos);
+    TypedSql x;
+    x.sql = QStringLiteral("?%1").arg(e.index + 1);
+    x.type = typeOfValue(*v);
+    x.pos = e.pos;
+    return x;
+}
+
+TypedSql Emitter::unary(const Expr& e, const Scope& scope, bool aggregates)
+{
+    TypedSql a = requireValue(expr(*e.args[0], scope, aggregates), e.pos);
+    if (textual(a.type))
+        a = convert(a, SqlType::floating(), false);
+    if (e.op == QLatin1String("+"))
+        return a;
+    TypedSql x;
+    x.type = a.type.kind == Kind::Bit ? SqlType::integer() : a.type;
+    x.aggregate = a.aggregate;
+    x.pos = e.pos;
+    x.prec = pUnary;
+    x.sql = withSign(e.op, wrap(a, pUnary));
+    return e.op == QLatin1String("-") ? checkedInteger(x) : x;
+}
+
+QString Emitter::withSign(const QString& sign, const QString& operand)
+{
+    // "-" before "-1" would open an SQL comment.
+    return operand.startsWith(QLatin1Char('-')) || operand.startsWith(QLatin1Char('+')) ? sign + QLatin1Char(' ') + operand : sign + operand;
+}
+
+TypedSql Emitter::comparison(const Expr& e, const Scope& scope, bool aggregates)
+{
+    TypedSql a = value(*e.args[0], scope, aggregates);
+    TypedSql b = value(*e.args[1], scope, aggregates);
+    return compare(a, e.op, b, e.pos);
+}
+
+// x = 1 OR x = 2 OR ... is ((x = 1 OR x = 2) OR ...): the left operands are followed in
+// a loop, so that a long chain does not recurse as deep as it is long.
+TypedSql Emitter::logical(const Expr& e, const Scope& scope, bool aggregates)
+{
+    std::vector<const Expr*> chain{&e};
+    while (chain.back()->args[0]->kind == ExprKind::And || chain.back()->args[0]->kind == ExprKind::Or)
+        chain.push_back(chain.back()->args[0].get());
+    TypedSql a = cond(*chain.back()->args[0], scope, aggregates);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const Expr& node = **it;
+        const TypedSql b = cond(*node.args[1], scope, aggregates);
+        const int p = node.kind == ExprKind::And ? pAnd : pOr;
+        a = predicate(wrap(a, p) + (node.kind == ExprKind::And ? QStringLiteral(" AND ") : QStringLiteral(" OR ")) + wrap(b, p + 1), p,
+                      a.aggregate || b.aggregate, node.pos);
+        if (translated_ && &node != &e)
+            (*translated_)[&node] = a.sql;
+    }
+    return a;
+}
+
+TypedSql Emitter::negation(const Expr& e, const Scope& scope, bool aggregates)
+{
+    TypedSql a = cond(*e.args[0], scope, aggregates);
+    return predicate(QStringLiteral("NOT ") + wrap(a, pNot), pNot, a.aggregate, e.pos);
+}
+
+TypedSql Emitter::isNull(const Expr& e, const Scope& scope, bool aggregates)
+{
+    TypedSql a = value(*e.args[0], scope, aggregates);
+    return predicate(wrap(a, pEq + 1) + (e.negated ? QStringLiteral(" IS NOT NULL") : QStringLiteral(" IS NULL")), pEq, a.aggregate,
+                     e.pos);
+}
+
+TypedSql Emitter::between(const Expr& e, const Scope& scope, bool aggregates)
+{
+    TypedSql a = value(*e.args[0], scope, aggregates);
+    TypedSql lo = value(*e.args[1], scope, aggregates);
+    TypedSql hi = value(*e.args[2], scope, aggregates);
+    harmonise(a, lo);
+    harmonise(a, hi);
+    harmonise(lo, hi);
+    const bool text = compareAsText(a, lo) || compareAsText(a, hi);
+    const QString left = text ? collated(a) : wrap(a, pEq + 1);
+    return predicate(left + (e.negated ? QStringLiteral(" NOT BETWEEN ") : QStringLiteral(" BETWEEN ")) + wrap(lo, pEq + 1)
+                         + QStringLiteral(" AND ") + wrap(hi, pEq + 1),
+                     pEq, a.aggregate || lo.aggregate || hi.aggregate, e.pos);
+}
+
+TypedSql Emitter::like(const Expr& e, const Scope& scope, bool aggregates)
+{
+    TypedSql a = toText(value(*e.args[0], scope, aggregates));
+    TypedSql p = toText(value(*e.args[1], scope, aggregates));
+    QString sql = wrap(a, pEq + 1) + (e.negated ? QStringLiteral(" NOT LIKE ") : QStringLiteral(" LIKE ")) + wrap(p, pEq + 1);
+    if (e.args.size() > 2)
+        sql += QStringLiteral(" ESCAPE ") + wrap(toText(value(*e.args[2], scope, aggregates)), pEq + 1);
+    return predicate(sql, pEq, a.aggregate || p.aggregate, e.pos);
+}
+
+TypedSql Emitter::exists(const Expr& e, const Scope& scope)
+{
+    Translated sub = selectStatement(*e.subquery, &scope);
+    return predicate(QStringLiteral("EXISTS (") + sub.sql + QLatin1Char(')'), pAtom, false, e.pos);
+}
+
+TypedSql Emitter::cast(const Expr& e, const Scope& scope, bool aggregates)
+{
+    TypedSql a = value(*e.args[0], scope, aggregates);
+    int style = -1;
+    if (e.args.size() > 1) {
+        const Expr& s = *e.args[1];
+        if (s.kind != ExprKind::Literal || s.literal != LiteralKind::Integer)
+            fail(err::Syntax, QStringLiteral("The style of CONVERT must be a number in the embedded server."), s.pos);
+        style = s.op.toInt();
+        if (a.type.kind == Kind::DateTime && e.castType.kind == Kind::Text && !conv::dateTimeToText(DateTime{QDate(2000, 1, 1), 0}, style))
+            fail(281, QStringLiteral("%1 is not a valid style number when converting from datetime to a character string.").arg(style),
+                 s.pos);
+    }
+    TypedSql r = convert(a, e.castType, false, style);
+    r.type = e.castType;
+    return r;
 }
 
 TypedSql Emitter::toText(TypedSql x)
@@ -267,10 +330,25 @@ TypedSql Emitter::toText(TypedSql x)
     return convert(x, SqlType::text(-1), false);
 }
 
+// a + b - c is (a + b) - c: the left operands are followed in a loop, so that a long
+// chain does not recurse as deep as it is long.
 TypedSql Emitter::binary(const Expr& e, const Scope& scope, bool aggregates)
 {
-    TypedSql a = value(*e.args[0], scope, aggregates);
-    TypedSql b = value(*e.args[1], scope, aggregates);
+    std::vector<const Expr*> chain{&e};
+    while (chain.back()->args[0]->kind == ExprKind::Binary)
+        chain.push_back(chain.back()->args[0].get());
+    TypedSql a = value(*chain.back()->args[0], scope, aggregates);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const Expr& node = **it;
+        a = operation(node, std::move(a), value(*node.args[1], scope, aggregates));
+        if (translated_ && &node != &e)
+            (*translated_)[&node] = a.sql;
+    }
+    return a;
+}
+
+TypedSql Emitter::operation(const Expr& e, TypedSql a, TypedSql b)
+{
     const QString& op = e.op;
     TypedSql r;
     r.pos = e.pos;
@@ -295,10 +373,10 @@ TypedSql Emitter::binary(const Expr& e, const Scope& scope, bool aggregates)
         TypedSql days = a.type.kind == Kind::DateTime ? b : a;
         if (textual(days.type))
             days = convert(days, SqlType::floating(), false);
-        r.sql = QStringLiteral("tsql_dateadd(%1, %2%3, %4)")
+        const QString count = wrap(days, pUnary);
+        r.sql = QStringLiteral("tsql_dateadd(%1, %2, %3)")
                     .arg(static_cast<int>(DatePart::Day))
-                    .arg(op == QLatin1String("-") ? QStringLiteral("-") : QString())
-                    .arg(wrap(days, pUnary), date.sql);
+                    .arg(op == QLatin1String("-") ? withSign(QStringLiteral("-"), count) : count, date.sql);
         r.type = SqlType::dateTime();
         return r;
     }
@@ -314,17 +392,23 @@ TypedSql Emitter::binary(const Expr& e, const Scope& scope, bool aggregates)
 
     if (op == QLatin1String("+") || op == QLatin1String("-")) {
         r.type = addResult(a.type, b.type);
-        r.sql = wrap(a, pAdd) + QLatin1Char(' ') + op + QLatin1Char(' ') + wrap(b, pAdd + 1);
-        r.prec = pAdd;
-        if (a.type.kind == Kind::Variant || b.type.kind == Kind::Variant)
+        if (a.type.kind == Kind::Variant || b.type.kind == Kind::Variant) {
             r.type = SqlType::variant();
-        return r;
+            r.sql = wrap(a, pAdd) + QLatin1Char(' ') + op + QLatin1Char(' ') + wrap(b, pAdd + 1);
+            r.prec = pAdd;
+            return r;
+        }
+        const int bytes = r.type.kind == Kind::Int ? r.type.size : 0;
+        r.sql = integerOperand(a, bytes, pAdd) + QLatin1Char(' ') + op + QLatin1Char(' ') + integerOperand(b, bytes, pAdd + 1);
+        r.prec = pAdd;
+        return checkedInteger(r);
     }
     if (op == QLatin1String("*")) {
         r.type = multiplyResult(a.type, b.type);
-        r.sql = wrap(a, pMul) + QStringLiteral(" * ") + wrap(b, pMul + 1);
+        const int bytes = r.type.kind == Kind::Int ? r.type.size : 0;
+        r.sql = integerOperand(a, bytes, pMul) + QStringLiteral(" * ") + integerOperand(b, bytes, pMul + 1);
         r.prec = pMul;
-        return r;
+        return checkedInteger(r);
     }
     if (op == QLatin1String("/")) {
         r.type = divideResult(a.type, b.type);
@@ -371,6 +455,25 @@ QString Emitter::operatorName(const QString& op)
     if (op == QLatin1String("|"))
         return QStringLiteral("'|'");
     return QStringLiteral("'^'");
+}
+
+TypedSql Emitter::checkedInteger(TypedSql r)
+{
+    if (r.type.kind != Kind::Int)
+        return r;
+    r.checkedBytes = r.type.size;
+    r.unchecked = r.sql;
+    r.uncheckedPrec = r.prec;
+    r.sql = QStringLiteral("tsql_checkint(%1, %2)").arg(r.sql, QString::number(r.type.size));
+    r.prec = pAtom;
+    return r;
+}
+
+QString Emitter::integerOperand(const TypedSql& x, int bytes, int minPrec)
+{
+    if (bytes == 0 || x.checkedBytes != bytes)
+        return wrap(x, minPrec);
+    return x.uncheckedPrec < minPrec ? QLatin1Char('(') + x.unchecked + QLatin1Char(')') : x.unchecked;
 }
 
 TypedSql Emitter::in(const Expr& e, const Scope& scope, bool aggregates)
@@ -448,46 +551,62 @@ TypedSql Emitter::scalarSubquery(const Expr& e, const Scope& scope)
     return x;
 }
 
-void Emitter::checkGrouped(const Expr& e, const Scope& scope, const QStringList& grouped, const QString& clause)
+void Emitter::checkGrouped(const Expr& root, const Scope& scope, const QStringList& grouped, const QString& clause,
+                           std::unordered_map<const Expr*, QString>& memo)
 {
-    switch (e.kind) {
-    case ExprKind::Literal:
-    case ExprKind::Placeholder:
-    case ExprKind::Subquery:
-    case ExprKind::Exists:
-    case ExprKind::Star: return;
-    case ExprKind::Function:
-        if (e.parts.size() == 1 && isAggregateName(e.parts[0].toUpper()))
-            return;
-        break;
-    default: break;
-    }
-    if (!grouped.isEmpty() && !hasAggregateCall(e)) {
-        const TypedSql x = expr(e, scope, false);
-        if (grouped.contains(x.sql))
-            return;
-    }
-    if (e.kind == ExprKind::Column) {
-        // A column of an outer query is one value for the whole group.
-        const QString qualifier = e.parts.size() >= 2 ? e.parts[e.parts.size() - 2] : QString();
-        bool local = false;
-        for (const Source& src : scope.sources) {
-            if (!qualifier.isEmpty() && !sameName(src.exposed, qualifier))
+    // Depth first, left to right, without recursion: the first column at fault is named.
+    std::vector<const Expr*> pending{&root};
+    while (!pending.empty()) {
+        const Expr& e = *pending.back();
+        pending.pop_back();
+        switch (e.kind) {
+        case ExprKind::Literal:
+        case ExprKind::Placeholder:
+        case ExprKind::Subquery:
+        case ExprKind::Exists:
+        case ExprKind::Star: continue;
+        case ExprKind::Function:
+            if (e.parts.size() == 1 && isAggregateName(e.parts[0].toUpper()))
                 continue;
-            for (const ColumnInfo& c : src.columns)
-                if (sameName(c.name, e.parts.back()))
-                    local = true;
+            break;
+        default: break;
         }
-        if (!local)
-            return;
-        TypedSql x = column(e, scope);
-        fail(8120, QStringLiteral("Column '%1' is invalid in the %2 because it is not contained in either an aggregate function "
-                                  "or the GROUP BY clause.").arg(x.sql.remove(QLatin1Char('"')), clause),
-             e.pos);
+        if (!grouped.isEmpty() && !hasAggregateCall(e)) {
+            auto known = memo.find(&e);
+            if (known == memo.end()) {
+                // Translating a node records the text of every node under it.
+                std::unordered_map<const Expr*, QString>* const saved = translated_;
+                translated_ = &memo;
+                try {
+                    expr(e, scope, false);
+                } catch (...) {
+                    translated_ = saved;
+                    throw;
+                }
+                translated_ = saved;
+                known = memo.find(&e);
+            }
+            if (grouped.contains(known->second))
+                continue;
+        }
+        if (e.kind == ExprKind::Column) {
+            // A column of an outer query is one value for the whole group.
+            if (!isLocalColumn(e, scope))
+                continue;
+            TypedSql x = column(e, scope);
+            const QString name = x.sql.remove(QLatin1Char('"'));
+            if (clause == QLatin1String("ORDER BY clause"))
+                fail(err::NotGroupedOrder, QStringLiteral("Column \"%1\" is invalid in the ORDER BY clause because it is not contained in "
+                                                          "either an aggregate function or the GROUP BY clause.").arg(name),
+                     e.pos);
+            fail(err::NotGrouped, QStringLiteral("Column '%1' is invalid in the %2 because it is not contained in either an aggregate "
+                                                 "function or the GROUP BY clause.").arg(name, clause),
+                 e.pos);
+        }
+        for (auto a = e.args.rbegin(); a != e.args.rend(); ++a)
+            if (*a)
+                pending.push_back(a->get());
     }
-    for (const auto& a : e.args)
-        if (a)
-            checkGrouped(*a, scope, grouped, clause);
 }
 
 bool Emitter::hasAggregateCall(const Expr& e)
@@ -498,6 +617,39 @@ bool Emitter::hasAggregateCall(const Expr& e)
         return false;
     for (const auto& a : e.args)
         if (a && hasAggregateCall(*a))
+            return true;
+    return false;
+}
+
+bool Emitter::hasSubquery(const Expr& e)
+{
+    if (e.subquery || e.kind == ExprKind::Subquery || e.kind == ExprKind::Exists)
+        return true;
+    for (const auto& a : e.args)
+        if (a && hasSubquery(*a))
+            return true;
+    return false;
+}
+
+bool Emitter::isLocalColumn(const Expr& e, const Scope& scope)
+{
+    const QString qualifier = e.parts.size() >= 2 ? e.parts[e.parts.size() - 2] : QString();
+    for (const Source& src : scope.sources) {
+        if (!qualifier.isEmpty() && !sameName(src.exposed, qualifier))
+            continue;
+        for (const ColumnInfo& c : src.columns)
+            if (sameName(c.name, e.parts.back()))
+                return true;
+    }
+    return false;
+}
+
+bool Emitter::hasLocalColumn(const Expr& e, const Scope& scope)
+{
+    if (e.kind == ExprKind::Column)
+        return isLocalColumn(e, scope);
+    for (const auto& a : e.args)
+        if (a && hasLocalColumn(*a, scope))
             return true;
     return false;
 }

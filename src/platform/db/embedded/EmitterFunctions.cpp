@@ -12,7 +12,7 @@ void Emitter::argumentCount(const Expr& e, size_t low, size_t high, const QStrin
     if (e.args.size() >= low && e.args.size() <= high)
         return;
     if (high == std::numeric_limits<size_t>::max())
-        fail(err::WrongArgumentCount, QStringLiteral("The %1 function requires %2 or more arguments.").arg(name.toLower()).arg(low), e.pos);
+        fail(err::WrongArgumentCount, QStringLiteral("The %1 function requires %2 or more arguments.").arg(name.toLower(), QString::number(low)), e.pos);
     fail(err::WrongArgumentCount, QStringLiteral("The %1 function requires %2 argument(s).")
                                       .arg(name.toLower(), low == high ? QString::number(low) : QStringLiteral("%1 to %2").arg(low).arg(high)),
          e.pos);
@@ -38,7 +38,7 @@ TypedSql Emitter::aggregate(const Expr& e, const QString& name, const Scope& sco
         return call(QStringLiteral("count(*)"), SqlType::integer(), true, e.pos);
     argumentCount(e, 1, 1, name);
     TypedSql a = value(*e.args[0], scope, false);
-    if (a.aggregate)
+    if (a.aggregate || hasSubquery(*e.args[0]))
         fail(130, QStringLiteral("Cannot perform an aggregate function on an expression containing an aggregate or a subquery."), e.pos);
     const QString distinct = e.distinct ? QStringLiteral("DISTINCT ") : QString();
     const QString arg = (textual(a.type) && (e.distinct || name == QLatin1String("MIN") || name == QLatin1String("MAX")))
@@ -56,7 +56,13 @@ TypedSql Emitter::aggregate(const Expr& e, const QString& name, const Scope& sco
     if (name == QLatin1String("SUM")) {
         switch (a.type.kind) {
         case Kind::Int:
-        case Kind::Bit: return call(QStringLiteral("sum(%1%2)").arg(distinct, a.sql), SqlType::integer(std::max(4, a.type.size)), true, e.pos);
+        case Kind::Bit: {
+            // int sums stay int, as SQL Server's do, and overflow as they do; SQLite's sum reports a
+            // bigint overflow itself.
+            const int bytes = std::max(4, a.type.size);
+            const QString sum = QStringLiteral("sum(%1%2)").arg(distinct, a.sql);
+            return call(bytes == 4 ? QStringLiteral("tsql_checkint(%1, 4)").arg(sum) : sum, SqlType::integer(bytes), true, e.pos);
+        }
         case Kind::Float: return call(QStringLiteral("sum(%1%2)").arg(distinct, a.sql), SqlType::floating(), true, e.pos);
         case Kind::Decimal:
             return call(QStringLiteral("tsql_sum(%1%2)").arg(distinct, a.sql), SqlType::decimal(38, a.type.scale), true, e.pos);
@@ -180,10 +186,22 @@ TypedSql len(const Call& c)
     return c.result(QStringLiteral("tsql_len(%1)").arg(s.sql), SqlType::integer(), s.aggregate);
 }
 
+// The bytes SQL Server stores: two per UTF-16 unit of nvarchar, one per character of
+// varchar (a one-byte code page), the storage size of numbers and dates.
 TypedSql dataLength(const Call& c)
 {
     TypedSql s = c.arg(0);
-    return c.result(QStringLiteral("tsql_datalength(%1)").arg(s.sql), SqlType::integer(), s.aggregate);
+    int unit = 0;  // tsql_datalength: 0 bytes as stored, 1 per character, 2 per UTF-16 unit, -n always n
+    switch (s.type.kind) {
+    case Kind::Text: unit = s.type.unicode ? 2 : 1; break;
+    case Kind::Bit: unit = -1; break;
+    case Kind::Int: unit = -s.type.size; break;
+    case Kind::Decimal: unit = s.type.precision <= 9 ? -5 : s.type.precision <= 19 ? -9 : s.type.precision <= 28 ? -13 : -17; break;
+    case Kind::Float: unit = -8; break;
+    case Kind::DateTime: unit = s.type.dateOnly ? -3 : -8; break;
+    default: break;
+    }
+    return c.result(QStringLiteral("tsql_datalength(%1, %2)").arg(s.sql, QString::number(unit)), SqlType::integer(), s.aggregate);
 }
 
 // LTRIM, RTRIM: blanks only

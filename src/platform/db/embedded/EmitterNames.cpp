@@ -139,17 +139,14 @@ TypedSql Emitter::convert(const TypedSql& x, const SqlType& to, bool assignment,
     case Kind::Binary: n1 = to.size; break;
     default: break;
     }
-    const int flags = (assignment ? 1 : 0) | (to.fixed && to.kind == Kind::Text ? 2 : 0) | (to.dateOnly ? 4 : 0);
+    const int flags = (assignment ? 1 : 0) | (to.fixed && to.kind == Kind::Text ? 2 : 0) | (to.dateOnly ? 4 : 0)
+                      | (x.type.kind == Kind::Text && x.type.unicode ? 8 : 0);
     TypedSql r;
+    // One arg() call: a "%1" inside x.sql (a text literal) is not a place for the next value.
+    const int sourceScale = x.type.kind == Kind::Decimal ? x.type.scale : x.type.kind == Kind::DateTime && x.type.dateOnly ? 1 : 0;
     r.sql = QStringLiteral("tsql_cast(%1, %2, %3, %4, %5, %6, %7, %8)")
-                .arg(x.sql)
-                .arg(castCode(to))
-                .arg(n1)
-                .arg(n2)
-                .arg(style)
-                .arg(flags)
-                .arg(static_cast<int>(x.type.kind))
-                .arg(x.type.kind == Kind::Decimal ? x.type.scale : x.type.kind == Kind::DateTime && x.type.dateOnly ? 1 : 0);
+                .arg(x.sql, QString::number(castCode(to)), QString::number(n1), QString::number(n2), QString::number(style),
+                     QString::number(flags), QString::number(static_cast<int>(x.type.kind)), QString::number(sourceScale));
     r.type = to;
     r.aggregate = x.aggregate;
     r.pos = x.pos;

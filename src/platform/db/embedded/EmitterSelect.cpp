@@ -27,6 +27,8 @@ QString Emitter::tableRef(const TableRef& ref, Scope& scope)
     switch (ref.kind) {
     case TableRef::Kind::Named: {
         const TableInfo* info = resolveTable(ref.name, true);
+        if (info->unbound)
+            fail(4413, QStringLiteral("Could not use view or function '%1' because of binding errors.").arg(ref.name.written), ref.name.pos);
         Source s;
         s.exposed = ref.alias.isEmpty() ? ref.name.object : ref.alias;
         s.columns = info->columns;
@@ -55,11 +57,16 @@ QString Emitter::tableRef(const TableRef& ref, Scope& scope)
         return QLatin1Char('(') + t.sql + QStringLiteral(") AS ") + quoteIdentifier(ref.alias);
     }
     case TableRef::Kind::Join: {
+        const size_t first = scope.sources.size();
         const QString left = tableRef(*ref.left, scope);
         const QString right = tableRef(*ref.right, scope);
         if (ref.join == TableRef::Join::Cross)
             return left + QStringLiteral(" CROSS JOIN ") + right;
-        TypedSql on = cond(*ref.on, scope, false);
+        // ON sees the tables of its own join, not those listed before it with commas.
+        Scope joined;
+        joined.outer = scope.outer;
+        joined.sources.assign(scope.sources.begin() + static_cast<std::ptrdiff_t>(first), scope.sources.end());
+        TypedSql on = cond(*ref.on, joined, false);
         const char* kind = ref.join == TableRef::Join::Left ? " LEFT JOIN " : ref.join == TableRef::Join::Right ? " RIGHT JOIN " : " JOIN ";
         return left + QLatin1String(kind) + right + QStringLiteral(" ON ") + on.sql;
     }
@@ -75,6 +82,7 @@ Emitter::SpecOut Emitter::querySpec(const QuerySpec& q, const Scope* outer, cons
 
     SpecOut out;
     QStringList items;
+    QStringList selected;  // each item's SQL without its alias
     for (const SelectItem& item : q.items) {
         if (item.expr->kind == ExprKind::Star) {
             const QStringList& qualifier = item.expr->parts;
@@ -85,6 +93,7 @@ Emitter::SpecOut Emitter::querySpec(const QuerySpec& q, const Scope* outer, cons
                 matched = true;
                 for (const ColumnInfo& c : src.columns) {
                     QString sql = quoteIdentifier(src.exposed) + QLatin1Char('.') + quoteIdentifier(c.name);
+                    selected << sql;
                     if (collateText && textual(c.type))
                         sql += QStringLiteral(" COLLATE ") + QLatin1String(kCollation);
                     const QString alias = forcedAlias(aliases, out.columns.size(), c.name);
@@ -102,6 +111,7 @@ Emitter::SpecOut Emitter::querySpec(const QuerySpec& q, const Scope* outer, cons
             continue;
         }
         TypedSql x = value(*item.expr, scope, true);
+        selected << x.sql;
         QString name = item.hasAlias ? item.alias : (item.expr->kind == ExprKind::Column ? item.expr->parts.back() : QString());
         QString sql = (collateText && textual(x.type)) ? collated(x) : x.sql;
         const QString alias = forcedAlias(aliases, out.columns.size(), name);
@@ -126,9 +136,14 @@ Emitter::SpecOut Emitter::querySpec(const QuerySpec& q, const Scope* outer, cons
         QStringList groups;
         for (const auto& g : q.groupBy) {
             TypedSql x = value(*g, scope, false);
-            if (x.aggregate)
+            if (x.aggregate || hasSubquery(*g))
                 fail(144, QStringLiteral("Cannot use an aggregate or a subquery in an expression used for the group by list of a "
                                          "GROUP BY clause."),
+                     g->pos);
+            // SQLite would read GROUP BY 1 as the first column; SQL Server groups by columns only.
+            if (!hasLocalColumn(*g, scope))
+                fail(err::ConstantGroup, QStringLiteral("Each GROUP BY expression must contain at least one column that is not an outer "
+                                                        "reference."),
                      g->pos);
             grouped << x.sql;
             groups << (textual(x.type) ? collated(x) : x.sql);
@@ -139,55 +154,73 @@ Emitter::SpecOut Emitter::querySpec(const QuerySpec& q, const Scope* outer, cons
         TypedSql h = cond(*q.having, scope, true);
         sql += QStringLiteral(" HAVING ") + h.sql;
     }
+    // The ORDER BY items that are expressions of their own, not select-list columns.
+    std::vector<const Expr*> ordering;
+    if (order)
+        for (const OrderItem& item : *order)
+            if (orderOrdinal(*item.expr, out.columns) == 0)
+                ordering.push_back(item.expr.get());
     // SQLite would return a value of any row of the group; SQL Server refuses.
     bool aggregated = !q.groupBy.empty() || q.having;
     for (const SelectItem& item : q.items)
         if (item.expr->kind != ExprKind::Star && hasAggregateCall(*item.expr))
             aggregated = true;
+    for (const Expr* e : ordering)
+        if (hasAggregateCall(*e))
+            aggregated = true;
     if (aggregated) {
+        std::unordered_map<const Expr*, QString> memo;
         for (const SelectItem& item : q.items) {
             if (item.expr->kind == ExprKind::Star)
                 fail(8120, QStringLiteral("Column '*' is invalid in the select list because it is not contained in either an "
                                           "aggregate function or the GROUP BY clause."),
                      item.pos);
-            checkGrouped(*item.expr, scope, grouped, QStringLiteral("select list"));
+            checkGrouped(*item.expr, scope, grouped, QStringLiteral("select list"), memo);
         }
         if (q.having)
-            checkGrouped(*q.having, scope, grouped, QStringLiteral("HAVING clause"));
+            checkGrouped(*q.having, scope, grouped, QStringLiteral("HAVING clause"), memo);
+        for (const Expr* e : ordering)
+            checkGrouped(*e, scope, grouped, QStringLiteral("ORDER BY clause"), memo);
     }
     if (order && !order->empty())
-        sql += orderBy(*order, out.columns, &scope, q.distinct);
+        sql += orderBy(*order, out.columns, &scope, q.distinct, selected);
     if (q.top) {
-        TypedSql t = value(*q.top, Scope(), false);
-        if (t.constant && t.constant->type() == Type::Integer && t.constant->toInt64() < 0)
-            fail(1060, QStringLiteral("The number of rows provided for a TOP or FETCH clauses row count parameter must be an integer."),
-                 q.top->pos);
-        sql += QStringLiteral(" LIMIT ") + t.sql;
+        sql += QStringLiteral(" LIMIT ") + topCount(*q.top);
         out.limited = true;
     }
     out.sql = sql;
     return out;
 }
 
-QString Emitter::orderBy(const std::vector<OrderItem>& order, const std::vector<OutColumn>& columns, const Scope* scope, bool distinct)
+int Emitter::orderOrdinal(const Expr& e, const std::vector<OutColumn>& columns)
+{
+    if (e.kind == ExprKind::Literal && e.literal == LiteralKind::Integer) {
+        const int ordinal = e.op.toInt();
+        if (ordinal < 1 || ordinal > static_cast<int>(columns.size()))
+            fail(108, QStringLiteral("The ORDER BY position number %1 is out of range of the number of items in the select list.").arg(e.op),
+                 e.pos);
+        return ordinal;
+    }
+    if (e.kind == ExprKind::Column && e.parts.size() == 1) {
+        for (size_t i = 0; i < columns.size(); ++i)
+            if (sameName(columns[i].name, e.parts[0]))
+                return static_cast<int>(i) + 1;
+    }
+    return 0;
+}
+
+QString Emitter::orderBy(const std::vector<OrderItem>& order, const std::vector<OutColumn>& columns, const Scope* scope, bool distinct,
+                         const QStringList& selected)
 {
     QStringList terms;
-    for (const OrderItem& item : order) {
+    for (size_t index = 0; index < order.size(); ++index) {
+        const OrderItem& item = order[index];
         const Expr& e = *item.expr;
         QString term;
-        int ordinal = 0;
-        if (e.kind == ExprKind::Literal && e.literal == LiteralKind::Integer) {
-            ordinal = e.op.toInt();
-            if (ordinal < 1 || ordinal > static_cast<int>(columns.size()))
-                fail(108, QStringLiteral("The ORDER BY position number %1 is out of range of the number of items in the select list.").arg(e.op),
-                     e.pos);
-        } else if (e.kind == ExprKind::Column && e.parts.size() == 1) {
-            for (size_t i = 0; i < columns.size(); ++i)
-                if (sameName(columns[i].name, e.parts[0])) {
-                    ordinal = static_cast<int>(i) + 1;
-                    break;
-                }
-        }
+        const int ordinal = orderOrdinal(e, columns);
+        if (ordinal == 0 && e.kind == ExprKind::Literal)
+            fail(err::ConstantOrder, QStringLiteral("A constant expression was encountered in the ORDER BY list, position %1.").arg(index + 1),
+                 e.pos);
         if (ordinal > 0) {
             term = QString::number(ordinal);
             if (textual(columns[ordinal - 1].type))
@@ -198,6 +231,9 @@ QString Emitter::orderBy(const std::vector<OrderItem>& order, const std::vector<
                                          "INTERSECT or EXCEPT operator."),
                      e.pos);
             TypedSql x = value(e, *scope, !distinct);
+            if (distinct && !selected.contains(x.sql))
+                fail(err::DistinctOrder, QStringLiteral("ORDER BY items must appear in the select list if SELECT DISTINCT is specified."),
+                     e.pos);
             term = textual(x.type) ? collated(x) : x.sql;
         }
         if (item.descending)
@@ -205,6 +241,33 @@ QString Emitter::orderBy(const std::vector<OrderItem>& order, const std::vector<
         terms << term;
     }
     return QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
+}
+
+QString Emitter::topCount(const Expr& e)
+{
+    const TypedSql t = value(e, Scope(), false);
+    auto notInteger = [&] {
+        fail(err::TopNotInteger, QStringLiteral("The number of rows provided for a TOP or FETCH clauses row count parameter must be an integer."),
+             e.pos);
+    };
+    auto invalid = [&] { fail(err::TopValue, QStringLiteral("A TOP or FETCH clause contains an invalid value."), e.pos); };
+    if (e.kind == ExprKind::Literal) {
+        if (t.type.kind == Kind::Float || (t.type.kind == Kind::Decimal && t.type.scale > 0))
+            notInteger();
+        if (t.type.kind == Kind::Null)
+            invalid();
+        if (t.type.kind == Kind::Int || t.type.kind == Kind::Decimal) {
+            // The count is a bigint: a literal beyond it overflows.
+            const std::optional<qint64> n = t.constant ? std::optional<qint64>(t.constant->toInt64()) : std::nullopt;
+            if (!n || (t.constant->type() == Type::Decimal && t.constant->toDecimal()->scale() > 0))
+                fail(err::Overflow, QStringLiteral("Arithmetic overflow error converting expression to data type bigint."), e.pos);
+            if (*n < 0)
+                invalid();
+            return QString::number(*n);
+        }
+    }
+    // Bound values and expressions are checked when the statement runs.
+    return QStringLiteral("tsql_top(%1)").arg(t.sql);
 }
 
 Translated Emitter::selectStatement(const Select& s, const Scope* outer, Aliases aliases)

@@ -10,6 +10,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <string>
@@ -93,8 +94,10 @@ std::optional<DateTime> argDate(sqlite3_value* v)
         return conv::parseStored(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
     case SQLITE_INTEGER:
     case SQLITE_FLOAT: {
-        // SQL Server reads a number as days since 1900-01-01.
+        // SQL Server reads a number as days since 1900-01-01; datetime ends in 9999.
         const double days = sqlite3_value_double(v);
+        if (!std::isfinite(days) || std::fabs(days) > 3.0e6)
+            return std::nullopt;
         const double whole = std::floor(days);
         DateTime r;
         r.date = QDate(1900, 1, 1).addDays(static_cast<qint64>(whole));
@@ -302,7 +305,8 @@ void likeFn(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 // ---- conversion -------------------------------------------------------------------------
 
 // tsql_cast(value, target, n1, n2, style, flags, sourceKind, sourceScale)
-// flags: 1 assignment (a too long text is an error), 2 char(n) (padded), 4 date only.
+// flags: 1 assignment (a too long text is an error), 2 char(n) (padded), 4 date only,
+// 8 the value is nvarchar (for messages).
 void castFn(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     sqlite3_value* v = argv[0];
@@ -317,10 +321,10 @@ void castFn(sqlite3_context* ctx, int, sqlite3_value** argv)
     const auto source = static_cast<Kind>(sqlite3_value_int(argv[6]));
     const int sourceScale = sqlite3_value_int(argv[7]);
 
+    const QString sourceText = (flags & 8) ? QStringLiteral("nvarchar") : QStringLiteral("varchar");
     auto conversionFailed = [&](const QString& typeName) {
         fail(ctx, err::Conversion,
-             QStringLiteral("Conversion failed when converting the %1 value '%2' to data type %3.")
-                 .arg(QStringLiteral("varchar"), argText(v), typeName));
+             QStringLiteral("Conversion failed when converting the %1 value '%2' to data type %3.").arg(sourceText, argText(v), typeName));
     };
 
     switch (target) {
@@ -391,7 +395,7 @@ void castFn(sqlite3_context* ctx, int, sqlite3_value** argv)
         } else if (source != Kind::DateTime && source != Kind::Binary) {
             d = conv::textToDecimal(argText(v), n2);
             if (!d) {
-                fail(ctx, err::ParameterConversion, QStringLiteral("Error converting data type varchar to numeric."));
+                fail(ctx, err::ParameterConversion, QStringLiteral("Error converting data type %1 to numeric.").arg(sourceText));
                 return;
             }
         }
@@ -416,7 +420,7 @@ void castFn(sqlite3_context* ctx, int, sqlite3_value** argv)
         if (vt == SQLITE_TEXT && source != Kind::DateTime) {
             const auto d = conv::textToFloat(argText(v));
             if (!d) {
-                fail(ctx, err::ParameterConversion, QStringLiteral("Error converting data type varchar to float."));
+                fail(ctx, err::ParameterConversion, QStringLiteral("Error converting data type %1 to float.").arg(sourceText));
                 return;
             }
             sqlite3_result_double(ctx, *d);
@@ -431,7 +435,10 @@ void castFn(sqlite3_context* ctx, int, sqlite3_value** argv)
         switch (source) {
         case Kind::Bit: text = sqlite3_value_double(v) != 0 ? QStringLiteral("1") : QStringLiteral("0"); break;
         case Kind::Int:
-            text = vt == SQLITE_FLOAT ? QString::number(static_cast<qint64>(sqlite3_value_double(v))) : argText(v);
+            if (vt == SQLITE_FLOAT && std::fabs(sqlite3_value_double(v)) < 9.2e18)
+                text = QString::number(static_cast<qint64>(sqlite3_value_double(v)));
+            else
+                text = argText(v);
             break;
         case Kind::Decimal:
             text = vt == SQLITE_TEXT ? argText(v) : conv::decimalToText(sqlite3_value_double(v), sourceScale);
@@ -487,6 +494,10 @@ void castFn(sqlite3_context* ctx, int, sqlite3_value** argv)
             d = conv::textToDateTime(argText(v), style);
         else
             d = argDate(v);
+        if (!d && (vt == SQLITE_INTEGER || vt == SQLITE_FLOAT)) {
+            fail(ctx, err::Overflow, QStringLiteral("Arithmetic overflow error converting expression to data type datetime."));
+            return;
+        }
         if (!d) {
             dateFailed(ctx);
             return;
@@ -525,6 +536,42 @@ void divFn(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     sqlite3_result_double(ctx, numeric(argv[0]) / b);
 }
 
+void integerOverflow(sqlite3_context* ctx, int bytes)
+{
+    fail(ctx, err::Overflow, QStringLiteral("Arithmetic overflow error converting expression to data type %1.")
+                                 .arg(bytes == 4 ? QStringLiteral("int") : QStringLiteral("bigint")));
+}
+
+// tsql_checkint(value, bytes): the value of an int (4) or bigint (8) operation, or SQL
+// Server's overflow error. SQLite computes in 64 bits and turns a 64-bit overflow into a
+// float, which no integer operation gives otherwise.
+void checkIntFn(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    sqlite3_value* v = argv[0];
+    const int bytes = sqlite3_value_int(argv[1]);
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: {
+        const qint64 i = sqlite3_value_int64(v);
+        if (bytes == 4 && (i > INT_MAX || i < INT_MIN)) {
+            integerOverflow(ctx, bytes);
+            return;
+        }
+        break;
+    }
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_value_double(v);
+        const double limit = bytes == 4 ? 2147483648.0 : 9223372036854775808.0;
+        if (!std::isfinite(d) || d >= limit || d < -limit) {
+            integerOverflow(ctx, bytes);
+            return;
+        }
+        break;
+    }
+    default: break;
+    }
+    sqlite3_result_value(ctx, v);
+}
+
 void idivFn(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     if (anyNull(argc, argv))
@@ -537,7 +584,7 @@ void idivFn(sqlite3_context* ctx, int argc, sqlite3_value** argv)
             return;
         }
         if (a == LLONG_MIN && b == -1) {
-            fail(ctx, err::Overflow, QStringLiteral("Arithmetic overflow error converting expression to data type bigint."));
+            integerOverflow(ctx, 8);
             return;
         }
         sqlite3_result_int64(ctx, a / b);
@@ -585,7 +632,12 @@ void roundFn(sqlite3_context* ctx, int argc, sqlite3_value** argv)
             sqlite3_result_int64(ctx, i);
             return;
         }
-        sqlite3_result_int64(ctx, static_cast<qint64>(conv::roundNumber(static_cast<double>(i), places, truncate)));
+        const double rounded = conv::roundNumber(static_cast<double>(i), places, truncate);
+        if (!(std::fabs(rounded) < 9.2e18)) {
+            fail(ctx, err::Overflow, QStringLiteral("Arithmetic overflow error converting expression to data type bigint."));
+            return;
+        }
+        sqlite3_result_int64(ctx, static_cast<qint64>(rounded));
         return;
     }
     sqlite3_result_double(ctx, conv::roundNumber(numeric(argv[0]), places, truncate));
@@ -668,9 +720,13 @@ void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv)
     ++s->count;
     if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
         const qint64 v = sqlite3_value_int64(argv[0]);
-        if (__builtin_add_overflow(s->whole, v, &s->whole)) {
+        qint64 whole = 0;
+        if (__builtin_add_overflow(s->whole, v, &whole)) {
+            // Beyond 64 bits: this value joins the fractions; the integers stay as they were.
             s->anyFraction = true;
             addCompensated(*s, static_cast<double>(v));
+        } else {
+            s->whole = whole;
         }
     } else {
         s->anyFraction = true;
@@ -736,8 +792,10 @@ void substringFn(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     if (anyNull(argc, argv))
         return;
-    const qint64 start = sqlite3_value_int64(argv[1]);
-    const qint64 length = sqlite3_value_int64(argv[2]);
+    // No text is longer than 2^40 characters: clamped there, the ends cannot overflow.
+    constexpr qint64 kFar = qint64(1) << 40;
+    const qint64 start = std::clamp<qint64>(sqlite3_value_int64(argv[1]), -kFar, kFar);
+    const qint64 length = std::min<qint64>(sqlite3_value_int64(argv[2]), kFar);
     if (length < 0) {
         fail(ctx, 537, QStringLiteral("Invalid length parameter passed to the substring function."));
         return;
@@ -763,11 +821,30 @@ void lenFn(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_int64(ctx, n);
 }
 
-void dataLengthFn(sqlite3_context* ctx, int, sqlite3_value** argv)
+// tsql_datalength(value [, unit]): unit 0 (or none) the bytes as stored, 1 one per
+// character, 2 two per UTF-16 unit, -n always n.
+void dataLengthFn(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         return;
-    sqlite3_result_int64(ctx, sqlite3_value_bytes(argv[0]));
+    const int unit = argc > 1 ? sqlite3_value_int(argv[1]) : 0;
+    if (unit < 0) {
+        sqlite3_result_int(ctx, -unit);
+        return;
+    }
+    if (unit == 0) {
+        sqlite3_result_int64(ctx, sqlite3_value_bytes(argv[0]));
+        return;
+    }
+    const auto* s = sqlite3_value_text(argv[0]);
+    const int n = sqlite3_value_bytes(argv[0]);
+    qint64 length = 0;
+    for (int i = 0; i < n; ++i) {
+        if ((s[i] & 0xC0) == 0x80)
+            continue;  // a continuation byte
+        length += (unit == 2 && s[i] >= 0xF0) ? 4 : unit;  // beyond the BMP: a surrogate pair
+    }
+    sqlite3_result_int64(ctx, length);
 }
 
 void upperFn(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -845,7 +922,8 @@ void strFn(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         return;
-    const int length = argc > 1 ? sqlite3_value_int(argv[1]) : 10;
+    // char(8000) at most, as SQL Server's texts of STR.
+    const int length = argc > 1 ? std::min(sqlite3_value_int(argv[1]), 8000) : 10;
     const int places = argc > 2 ? std::clamp(sqlite3_value_int(argv[2]), 0, 16) : 0;
     const QString digits = QString::number(conv::roundNumber(numeric(argv[0]), places, false), 'f', places);
     if (length <= 0 || digits.size() > length) {
@@ -868,6 +946,47 @@ void isNumericFn(sqlite3_context* ctx, int, sqlite3_value** argv)
     }
     const QString s = argText(argv[0]).trimmed();
     sqlite3_result_int(ctx, !s.isEmpty() && conv::textToFloat(s) ? 1 : 0);
+}
+
+// tsql_top(n): the row count of TOP (n) as a bigint of zero or more.
+void topFn(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    sqlite3_value* v = argv[0];
+    auto invalid = [&] { fail(ctx, err::TopValue, QStringLiteral("A TOP or FETCH clause contains an invalid value.")); };
+    qint64 n = 0;
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: n = sqlite3_value_int64(v); break;
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_value_double(v);
+        if (!std::isfinite(d) || d != std::trunc(d)) {
+            fail(ctx, err::TopNotInteger,
+                 QStringLiteral("The number of rows provided for a TOP or FETCH clauses row count parameter must be an integer."));
+            return;
+        }
+        if (std::fabs(d) >= 9223372036854775808.0) {
+            integerOverflow(ctx, 8);
+            return;
+        }
+        n = static_cast<qint64>(d);
+        break;
+    }
+    case SQLITE_TEXT: {
+        const auto i = conv::textToInteger(argText(v));
+        if (!i) {
+            fail(ctx, err::Conversion,
+                 QStringLiteral("Conversion failed when converting the varchar value '%1' to data type bigint.").arg(argText(v)));
+            return;
+        }
+        n = *i;
+        break;
+    }
+    default: invalid(); return;
+    }
+    if (n < 0) {
+        invalid();
+        return;
+    }
+    sqlite3_result_int64(ctx, n);
 }
 
 void raiseFn(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -948,7 +1067,13 @@ void dateAddFn(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     if (anyNull(argc, argv))
         return;
     const auto part = static_cast<DatePart>(sqlite3_value_int(argv[0]));
-    const qint64 n = static_cast<qint64>(std::trunc(numeric(argv[1])));
+    // The number is an int, as SQL Server converts it.
+    const double number = std::trunc(numeric(argv[1]));
+    if (!(std::fabs(number) <= 2147483647.0)) {
+        fail(ctx, err::Overflow, QStringLiteral("Arithmetic overflow error converting expression to data type int."));
+        return;
+    }
+    const qint64 n = static_cast<qint64>(number);
     auto d = argDate(argv[2]);
     if (!d) {
         dateFailed(ctx);
@@ -957,7 +1082,7 @@ void dateAddFn(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     DateTime r = *d;
     switch (part) {
     case DatePart::Year: r.date = r.date.addYears(static_cast<int>(n)); break;
-    case DatePart::Quarter: r.date = r.date.addMonths(static_cast<int>(n * 3)); break;
+    case DatePart::Quarter: r.date = std::abs(n) > 100000 ? QDate() : r.date.addMonths(static_cast<int>(n * 3)); break;
     case DatePart::Month: r.date = r.date.addMonths(static_cast<int>(n)); break;
     case DatePart::DayOfYear:
     case DatePart::Day:
@@ -1024,6 +1149,8 @@ const ScalarFunction kScalars[] = {
     {"tsql_cast", 8, castFn},
     {"tsql_div", 2, divFn},
     {"tsql_idiv", 2, idivFn},
+    {"tsql_checkint", 2, checkIntFn},
+    {"tsql_top", 1, topFn},
     {"tsql_mod", 2, modFn},
     {"tsql_round", 2, roundFn},
     {"tsql_round", 3, roundFn},
@@ -1037,6 +1164,7 @@ const ScalarFunction kScalars[] = {
     {"tsql_substring", 3, substringFn},
     {"tsql_len", 1, lenFn},
     {"tsql_datalength", 1, dataLengthFn},
+    {"tsql_datalength", 2, dataLengthFn},
     {"tsql_upper", 1, upperFn},
     {"tsql_lower", 1, lowerFn},
     {"tsql_replace", 3, replaceFn},

@@ -20,6 +20,123 @@ bool isTableHint(const Token& t)
     return false;
 }
 
+// How deep the parser follows nesting: brackets, subqueries, CASE, NOT, signs and
+// nested statements each add a level. Beyond it a statement is refused as SQL Server
+// refuses one nested too deeply (191), before recursion can exhaust the stack. SQLite
+// itself holds no more than about 90 brackets, so nothing that could run is refused.
+constexpr int kMaxNesting = 128;
+// How deep the syntax tree may be. Chains such as a + b + c or x = 1 OR x = 2 are
+// parsed in loops but make trees as deep as they are long, and the translator (and
+// the tree's destruction) walk trees recursively. SQLite holds expression trees up to
+// 1000 deep.
+constexpr int kMaxDepth = 1000;
+constexpr int kMaxTables = 256;
+// SQL Server's limit on CASE expressions inside one another (error 125). A statement
+// nested deeper than the parser follows is error 191 first, as it is in SQL Server.
+constexpr int kMaxCaseNesting = 10;
+
+// The deepest node of a batch's tree, walked without recursion; nullopt when no node
+// is deeper than kMaxDepth, else the position (0-based) of the first one that is.
+std::optional<int> tooDeep(const Statement& root)
+{
+    struct Item {
+        const void* node;
+        enum { Stmt, Sel, Spec, Table, Exp } kind;
+        int depth;
+    };
+    std::vector<Item> stack{{&root, Item::Stmt, 1}};
+    while (!stack.empty()) {
+        const Item item = stack.back();
+        stack.pop_back();
+        const int d = item.depth + 1;
+        auto expr = [&](const ExprPtr& e) {
+            if (e)
+                stack.push_back({e.get(), Item::Exp, d});
+        };
+        auto select = [&](const SelectPtr& s) {
+            if (s)
+                stack.push_back({s.get(), Item::Sel, d});
+        };
+        auto statement = [&](const StatementPtr& s) {
+            if (s)
+                stack.push_back({s.get(), Item::Stmt, d});
+        };
+        auto table = [&](const TableRefPtr& t) {
+            if (t)
+                stack.push_back({t.get(), Item::Table, d});
+        };
+        switch (item.kind) {
+        case Item::Exp: {
+            const auto& e = *static_cast<const Expr*>(item.node);
+            if (item.depth > kMaxDepth)
+                return e.pos;
+            for (const auto& a : e.args)
+                expr(a);
+            select(e.subquery);
+            break;
+        }
+        case Item::Stmt: {
+            const auto& s = *static_cast<const Statement*>(item.node);
+            if (item.depth > kMaxDepth)
+                return s.pos;
+            select(s.select);
+            for (const auto& row : s.rows)
+                for (const auto& v : row)
+                    expr(v);
+            for (const auto& a : s.assignments)
+                expr(a.value);
+            expr(s.where);
+            for (const auto& c : s.columnDefs)
+                expr(c.defaultValue);
+            for (const auto& b : s.body)
+                statement(b);
+            statement(s.thenBranch);
+            statement(s.elseBranch);
+            if (s.exec)
+                for (const auto& a : s.exec->arguments)
+                    expr(a.value);
+            break;
+        }
+        case Item::Sel: {
+            const auto& s = *static_cast<const Select*>(item.node);
+            if (item.depth > kMaxDepth)
+                return s.pos;
+            for (const auto& q : s.parts)
+                stack.push_back({&q, Item::Spec, d});
+            for (const auto& o : s.orderBy)
+                expr(o.expr);
+            break;
+        }
+        case Item::Spec: {
+            const auto& q = *static_cast<const QuerySpec*>(item.node);
+            if (item.depth > kMaxDepth)
+                return q.pos;
+            expr(q.top);
+            for (const auto& i : q.items)
+                expr(i.expr);
+            for (const auto& f : q.from)
+                table(f);
+            expr(q.where);
+            for (const auto& g : q.groupBy)
+                expr(g);
+            expr(q.having);
+            break;
+        }
+        case Item::Table: {
+            const auto& t = *static_cast<const TableRef*>(item.node);
+            if (item.depth > kMaxDepth)
+                return t.pos;
+            select(t.derived);
+            table(t.left);
+            table(t.right);
+            expr(t.on);
+            break;
+        }
+        }
+    }
+    return std::nullopt;
+}
+
 class Parser {
 public:
     explicit Parser(const QString& sql) : sql_(sql), tokens_(tokenize(sql)) {}
@@ -34,12 +151,61 @@ public:
                 continue;
             batch.statements.push_back(parseStatement(first));
             first = false;
+            const Statement& parsed = *batch.statements.back();
+            if (const auto at = tooDeep(parsed))
+                throw makeError(err::NestedTooDeeply, nestedTooDeeplyMessage(), *at + 1,
+                                sql_.mid(parsed.pos, parsed.end - parsed.pos).trimmed());
+            if (deepCase_)
+                throw makeError(err::CaseNesting, QStringLiteral("Case expressions may only be nested to level %1.").arg(kMaxCaseNesting),
+                                *deepCase_ + 1, sql_.mid(parsed.pos, parsed.end - parsed.pos).trimmed());
         }
         batch.placeholders = placeholders_;
         return batch;
     }
 
 private:
+    // ---- depth --------------------------------------------------------------------
+    // One level of nesting while it is parsed.
+    class Nesting {
+    public:
+        Nesting(Parser& parser, const Token& at) : parser_(parser)
+        {
+            if (++parser_.nesting_ > kMaxNesting)
+                throw makeError(err::NestedTooDeeply, nestedTooDeeplyMessage(), at.pos + 1, parser_.statementText(&at));
+        }
+        ~Nesting() { --parser_.nesting_; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+
+    private:
+        Parser& parser_;
+    };
+
+    // One more level of a count while it lives.
+    struct Level {
+        explicit Level(int& depth) : depth_(depth) { ++depth_; }
+        ~Level() { --depth_; }
+        Level(const Level&) = delete;
+        Level& operator=(const Level&) = delete;
+        int& depth_;
+    };
+    // A count from zero while it lives, the count before it after.
+    struct Restart {
+        explicit Restart(int& depth) : depth_(depth), saved_(depth) { depth_ = 0; }
+        ~Restart() { depth_ = saved_; }
+        Restart(const Restart&) = delete;
+        Restart& operator=(const Restart&) = delete;
+        int& depth_;
+        int saved_;
+    };
+
+    // A chain longer than the tree may be deep is refused as it is read.
+    void chainLink(int& links, const Token& at) const
+    {
+        if (++links > kMaxDepth)
+            throw makeError(err::NestedTooDeeply, nestedTooDeeplyMessage(), at.pos + 1, statementText(&at));
+    }
+
     // ---- tokens -------------------------------------------------------------------
     const Token& peek(int k = 0) const
     {
@@ -119,6 +285,21 @@ private:
                         token.pos + 1, statementText(&token));
     }
 
+    // SQL Server keeps ORDER BY for the outermost query: a derived table, view or
+    // subquery is a set, ordered only to choose its TOP rows.
+    void refuseOrderWithoutTop(const Select& s) const
+    {
+        if (s.orderBy.empty())
+            return;
+        for (const QuerySpec& q : s.parts)
+            if (q.top)
+                return;
+        throw makeError(err::OrderInSubquery,
+                        QStringLiteral("The ORDER BY clause is invalid in views, inline functions, derived tables, subqueries, "
+                                       "and common table expressions, unless TOP, OFFSET or FOR XML is also specified."),
+                        s.orderPos + 1, statementText());
+    }
+
     // A name part: a bare identifier that is not reserved, or a quoted one.
     bool isNamePart(const Token& t) const
     {
@@ -135,6 +316,7 @@ private:
     StatementPtr parseStatement(bool first)
     {
         const Token& t = peek();
+        const Nesting nesting(*this, t);
         const int savedStart = statementStart_;
         statementStart_ = t.pos;
         StatementPtr s = parseStatementBody(first);
@@ -545,6 +727,7 @@ private:
                 unsupported(peek(), QStringLiteral("view options"));
             expectWord("AS");
             s->select = parseSelect();
+            refuseOrderWithoutTop(*s->select);
             return s;
         }
         if (peek().isWord("UNIQUE") || peek().isWord("CLUSTERED") || peek().isWord("NONCLUSTERED")
@@ -842,6 +1025,9 @@ private:
     // ---- SELECT ---------------------------------------------------------------------
     SelectPtr parseSelect()
     {
+        const Nesting nesting(*this, peek());
+        // A subquery's CASE expressions count from level one again.
+        const Restart caseLevels(caseDepth_);
         auto select = std::make_unique<Select>();
         select->pos = peek().pos;
         select->parts.push_back(parseQuerySpecOrParenthesised());
@@ -855,7 +1041,8 @@ private:
                 unsupported(peek(), peek().text.toUpper());
             break;
         }
-        if (acceptWord("ORDER")) {
+        if (peek().isWord("ORDER")) {
+            select->orderPos = next().pos;
             expectWord("BY");
             do {
                 OrderItem item;
@@ -946,6 +1133,15 @@ private:
         return q;
     }
 
+    // An alias may be written as a text ('name'); like every name, it holds no NUL.
+    QString aliasText(const Token& t) const
+    {
+        if (t.text.contains(QChar(0)))
+            throw makeError(err::Syntax, QStringLiteral("Incorrect syntax near '%1'.").arg(t.text.section(QChar(0), 0, 0)), t.pos + 1,
+                            statementText(&t));
+        return t.text;
+    }
+
     SelectItem parseSelectItem()
     {
         SelectItem item;
@@ -983,7 +1179,7 @@ private:
         // alias = expression
         if (isNamePart(peek()) || peek().is(TokenKind::String)) {
             if (peek(1).isSymbol("=") && !peek().is(TokenKind::String)) {
-                item.alias = next().text;
+                item.alias = aliasText(next());
                 item.hasAlias = true;
                 next();  // =
                 item.expr = parseExpr();
@@ -995,13 +1191,13 @@ private:
         if (acceptWord("AS")) {
             const Token& a = peek();
             if (a.is(TokenKind::String) || isNamePart(a)) {
-                item.alias = next().text;
+                item.alias = aliasText(next());
                 item.hasAlias = true;
             } else {
                 syntaxError(a);
             }
         } else if (isNamePart(peek()) || peek().is(TokenKind::String)) {
-            item.alias = next().text;
+            item.alias = aliasText(next());
             item.hasAlias = true;
         }
         item.end = previous().end;
@@ -1010,7 +1206,9 @@ private:
 
     TableRefPtr parseJoinedTable()
     {
+        const Nesting nesting(*this, peek());
         TableRefPtr left = parseTablePrimary();
+        int links = 0;
         for (;;) {
             const Token& t = peek();
             TableRef::Join join = TableRef::Join::Inner;
@@ -1037,6 +1235,10 @@ private:
             } else {
                 break;
             }
+            // SQL Server reads at most 256 tables in a query; SQLite joins at most 64.
+            if (++links >= kMaxTables)
+                throw makeError(106, QStringLiteral("Too many table names in the query. The maximum allowable is %1.").arg(kMaxTables),
+                                t.pos + 1, statementText(&t));
             if (peek().isWord("LOOP") || peek().isWord("HASH") || peek().isWord("MERGE") || peek().isWord("REMOTE"))
                 unsupported(peek(), QStringLiteral("join hints"));
             auto j = std::make_unique<TableRef>();
@@ -1063,6 +1265,7 @@ private:
                 next();
                 ref->kind = TableRef::Kind::Derived;
                 ref->derived = parseSelect();
+                refuseOrderWithoutTop(*ref->derived);
                 expectSymbol(")");
                 if (peek().isWord("PIVOT") || peek().isWord("UNPIVOT"))
                     unsupported(peek(), peek().text.toUpper());
@@ -1119,13 +1322,18 @@ private:
         return e;
     }
 
-    ExprPtr parseExpr() { return parseOr(); }
+    ExprPtr parseExpr()
+    {
+        const Nesting nesting(*this, peek());
+        return parseOr();
+    }
 
     ExprPtr parseOr()
     {
         ExprPtr left = parseAnd();
+        int links = 0;
         while (peek().isWord("OR")) {
-            next();
+            chainLink(links, next());
             auto e = make(ExprKind::Or, left->pos);
             e->args.push_back(std::move(left));
             e->args.push_back(parseAnd());
@@ -1138,8 +1346,9 @@ private:
     ExprPtr parseAnd()
     {
         ExprPtr left = parseNot();
+        int links = 0;
         while (peek().isWord("AND")) {
-            next();
+            chainLink(links, next());
             auto e = make(ExprKind::And, left->pos);
             e->args.push_back(std::move(left));
             e->args.push_back(parseNot());
@@ -1153,6 +1362,7 @@ private:
     {
         if (peek().isWord("NOT")) {
             const Token& t = next();
+            const Nesting nesting(*this, t);
             auto e = make(ExprKind::Not, t.pos);
             e->args.push_back(parseNot());
             e->end = previous().end;
@@ -1170,6 +1380,7 @@ private:
             if (!peek().isWord("SELECT"))
                 syntaxError(peek());
             e->subquery = parseSelect();
+            refuseOrderWithoutTop(*e->subquery);
             expectSymbol(")");
             e->end = previous().end;
             return e;
@@ -1220,6 +1431,7 @@ private:
             expectSymbol("(");
             if (peek().isWord("SELECT")) {
                 e->subquery = parseSelect();
+                refuseOrderWithoutTop(*e->subquery);
             } else {
                 do {
                     e->args.push_back(parseExpr());
@@ -1257,11 +1469,12 @@ private:
     ExprPtr parseAdditive()
     {
         ExprPtr left = parseMultiplicative();
+        int links = 0;
         for (;;) {
             const Token& t = peek();
             if (!(t.isSymbol("+") || t.isSymbol("-") || t.isSymbol("&") || t.isSymbol("|") || t.isSymbol("^")))
                 return left;
-            next();
+            chainLink(links, next());
             auto e = make(ExprKind::Binary, left->pos);
             e->op = t.text;
             e->args.push_back(std::move(left));
@@ -1274,11 +1487,12 @@ private:
     ExprPtr parseMultiplicative()
     {
         ExprPtr left = parseUnary();
+        int links = 0;
         for (;;) {
             const Token& t = peek();
             if (!(t.isSymbol("*") || t.isSymbol("/") || t.isSymbol("%")))
                 return left;
-            next();
+            chainLink(links, next());
             auto e = make(ExprKind::Binary, left->pos);
             e->op = t.text;
             e->args.push_back(std::move(left));
@@ -1293,6 +1507,7 @@ private:
         const Token& t = peek();
         if (t.isSymbol("-") || t.isSymbol("+") || t.isSymbol("~")) {
             next();
+            const Nesting nesting(*this, t);
             // A signed number literal stays a literal, so that -2147483648 and -5.5 type as written.
             const Token& n = peek();
             if (t.text != QLatin1String("~")
@@ -1350,6 +1565,7 @@ private:
                 if (peek().isWord("SELECT")) {
                     auto e = make(ExprKind::Subquery, t.pos);
                     e->subquery = parseSelect();
+                    refuseOrderWithoutTop(*e->subquery);
                     expectSymbol(")");
                     e->end = previous().end;
                     return e;
@@ -1455,6 +1671,9 @@ private:
     ExprPtr parseCase()
     {
         const Token& t = next();  // CASE
+        const Level level(caseDepth_);
+        if (caseDepth_ > kMaxCaseNesting && !deepCase_)
+            deepCase_ = t.pos;
         auto e = make(ExprKind::Case, t.pos);
         if (!peek().isWord("WHEN")) {
             e->hasOperand = true;
@@ -1510,6 +1729,9 @@ private:
     size_t index_ = 0;
     int placeholders_ = 0;
     int statementStart_ = 0;
+    int nesting_ = 0;  // levels of nesting being parsed
+    int caseDepth_ = 0;  // CASE expressions being parsed, inside one another
+    std::optional<int> deepCase_;  // the first CASE nested deeper than SQL Server takes
 };
 
 }  // namespace

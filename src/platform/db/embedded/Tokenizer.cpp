@@ -149,6 +149,9 @@ std::vector<Token> tokenize(const QString& sql)
             }
             if (!closed)
                 throw makeError(105, QStringLiteral("Unclosed quotation mark after the character string '%1'.").arg(value), t.pos + 1);
+            // No name holds a NUL (nor could SQLite read one).
+            if (value.contains(QChar(0)))
+                throw makeError(err::Syntax, QStringLiteral("Incorrect syntax near '%1'.").arg(value.section(QChar(0), 0, 0)), t.pos + 1);
             t.text = value;
         } else if (c == QLatin1Char('0') && (at(i + 1) == QLatin1Char('x') || at(i + 1) == QLatin1Char('X'))) {
             t.kind = TokenKind::Binary;

@@ -19,7 +19,11 @@ QString quoteString(const QString& text)
 {
     QString q = text;
     q.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + q + QLatin1Char('\'');
+    if (!q.contains(QChar(0)))
+        return QLatin1Char('\'') + q + QLatin1Char('\'');
+    // SQLite reads a statement only up to a NUL: the character joins the text as char(0).
+    q.replace(QChar(0), QLatin1String("' || char(0) || '"));
+    return QStringLiteral("('") + q + QStringLiteral("')");
 }
 
 ObjectName parseNameText(const QString& text)
@@ -169,6 +173,15 @@ const TableInfo* changedTable(Emitter& e, const Statement& s, Scope& scope)
     return t;
 }
 
+// SQLite keeps the names that begin with sqlite_ for itself.
+void refuseReservedName(Emitter& e, const ObjectName& n)
+{
+    if (n.object.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+        e.fail(err::Syntax, QStringLiteral("Incorrect syntax near '%1'. The embedded server does not support names that begin with "
+                                           "sqlite_.").arg(n.object),
+               n.pos);
+}
+
 }  // namespace
 
 QString Translator::insertValues(const Statement& s)
@@ -267,6 +280,8 @@ QString Translator::update(const Statement& s)
                 column = &c;
         if (!column)
             e.fail(err::InvalidColumn, QStringLiteral("Invalid column name '%1'.").arg(a.column.back()), a.pos);
+        if (column->identity)
+            e.fail(err::IdentityUpdate, QStringLiteral("Cannot update identity column '%1'.").arg(column->name), a.pos);
         TypedSql v = e.scoped(*a.value, scope);
         sets << quoteIdentifier(column->name) + QStringLiteral(" = ") + e.convert(v, column->type, true).sql;
     }
@@ -305,6 +320,7 @@ QStringList Translator::createTable(const Statement& s, QString* schemaOut)
     const QString schema = e.schemaFor(s.target);
     *schemaOut = schema;
     const QString name = s.target.object;
+    refuseReservedName(e, s.target);
     if (env_.table(schema, name))
         e.fail(err::ObjectExists, QStringLiteral("There is already an object named '%1' in the database.").arg(name), s.target.pos);
     if (s.columnDefs.empty())
@@ -390,8 +406,7 @@ QStringList Translator::createTable(const Statement& s, QString* schemaOut)
         if (rowid) {
             if (c.seed != 1)
                 sql << QStringLiteral("INSERT INTO %1.sqlite_sequence (name, seq) VALUES (%2, %3)")
-                           .arg(quoteIdentifier(schema), quoteString(name))
-                           .arg(c.seed - 1);
+                           .arg(quoteIdentifier(schema), quoteString(name), QString::number(c.seed - 1));
         } else {
             const QString col = quoteIdentifier(c.name);
             const QString table = quoteIdentifier(name);
@@ -399,9 +414,8 @@ QStringList Translator::createTable(const Statement& s, QString* schemaOut)
                                   "UPDATE %3 SET %4 = (SELECT coalesce(%5(%4), %6) + %7 FROM %3 WHERE rowid <> NEW.rowid) "
                                   "WHERE rowid = NEW.rowid; END")
                        .arg(quoteIdentifier(schema), quoteIdentifier(name + QStringLiteral("$identity")), table, col,
-                            c.increment > 0 ? QStringLiteral("max") : QStringLiteral("min"))
-                       .arg(c.seed - c.increment)
-                       .arg(c.increment);
+                            c.increment > 0 ? QStringLiteral("max") : QStringLiteral("min"), QString::number(c.seed - c.increment),
+                            QString::number(c.increment));
         }
     }
     return sql;
@@ -414,6 +428,7 @@ QString Translator::createView(const Statement& s, QString* schemaOut)
         outer.fail(4508, QStringLiteral("Views or functions are not allowed on temporary tables."), s.target.pos);
     const QString schema = outer.schemaFor(s.target);
     *schemaOut = schema;
+    refuseReservedName(outer, s.target);
     if (env_.table(schema, s.target.object))
         outer.fail(err::ObjectExists, QStringLiteral("There is already an object named '%1' in the database.").arg(s.target.object), s.target.pos);
     Emitter e(env_, text_, schema);

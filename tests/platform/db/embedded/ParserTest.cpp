@@ -182,6 +182,66 @@ TEST(EmbeddedParser, NamesAliasesAndHints)
     EXPECT_EQ(join.right->alias, u("f"));
 }
 
+QString repeated(const char* piece, int times)
+{
+    return QString::fromLatin1(piece).repeated(times);
+}
+
+// Nesting deep enough to exhaust the stack of a recursive parser is refused, as SQL
+// Server refuses it, before it is followed.
+TEST(EmbeddedParser, DeepNestingIsRefusedWithSqlServersError)
+{
+    const struct {
+        const char* what;
+        QString sql;
+    } cases[] = {
+        {"10,000 brackets", u("SELECT ") + repeated("(", 10000) + u("1") + repeated(")", 10000)},
+        {"subqueries", u("SELECT ") + repeated("(SELECT ", 3000) + u("1") + repeated(")", 3000)},
+        {"CASE", u("SELECT ") + repeated("CASE WHEN 1 = 1 THEN ", 3000) + u("1") + repeated(" END", 3000)},
+        {"NOT", u("SELECT 1 WHERE ") + repeated("NOT ", 10000) + u("1 = 1")},
+        {"unary minus", u("SELECT ") + repeated("- ", 10000) + u("x")},
+        {"functions", u("SELECT ") + repeated("abs(", 5000) + u("1") + repeated(")", 5000)},
+        {"IF", repeated("IF 1 = 1 ", 5000) + u("SELECT 1")},
+        {"BEGIN", repeated("BEGIN ", 5000) + u("SELECT 1") + repeated(" END", 5000)},
+        {"derived tables", u("SELECT * FROM ") + repeated("(SELECT * FROM ", 3000) + u("t") + repeated(") AS d", 3000)},
+        {"bracketed joins", u("SELECT * FROM ") + repeated("(", 5000) + u("a JOIN b ON 1 = 1") + repeated(")", 5000)},
+        {"a long chain of +", u("SELECT 1") + repeated(" + 1", 5000)},
+        {"a long chain of OR", u("SELECT 1 WHERE 1 = 1") + repeated(" OR 1 = 1", 5000)},
+        {"chains in brackets", [] {
+             QString e = u("1");
+             for (int i = 0; i < 5; ++i)
+                 e = u("(") + e + repeated(" + 1", 900) + u(")");
+             return u("SELECT ") + e;
+         }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            parseBatch(c.sql);
+            ADD_FAILURE() << "parsed";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.nativeCode(), 191);
+            EXPECT_EQ(e.message(), u("Some part of your SQL statement is nested too deeply. Rewrite the query or break it up into "
+                                     "smaller queries."));
+            EXPECT_EQ(e.sqlState(), u("42000"));
+            EXPECT_GT(e.position(), 1);
+            EXPECT_LE(e.position(), c.sql.size());
+        }
+    }
+    // A join of more tables than SQL Server reads in one query is its error 106.
+    try {
+        parseBatch(u("SELECT * FROM a") + repeated(" JOIN a ON 1 = 1", 5000));
+        ADD_FAILURE() << "parsed";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.nativeCode(), 106);
+        EXPECT_EQ(e.message(), u("Too many table names in the query. The maximum allowable is 256."));
+    }
+    // What SQLite can run parses: brackets and chains as deep as it takes them.
+    EXPECT_NO_THROW(parseBatch(u("SELECT ") + repeated("(", 90) + u("1") + repeated(")", 90)));
+    EXPECT_NO_THROW(parseBatch(u("SELECT 1") + repeated(" + 1", 900)));
+    EXPECT_NO_THROW(parseBatch(u("SELECT 1 WHERE 1 = 1") + repeated(" OR 1 = 1", 900)));
+}
+
 // Texts the program sends, character for character (values chosen where the program
 // splices them in). Each must parse.
 TEST(EmbeddedParser, TheProgramsTextsParse)

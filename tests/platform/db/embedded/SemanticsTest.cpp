@@ -345,6 +345,9 @@ TEST_F(Semantics, TranslatedText)
         {"SELECT TOP 3 Dsc FROM anbar..aKala with(Nolock) ORDER BY Dsc",
          R"(SELECT "aKala"."Dsc" AS "Dsc" FROM "Anbar"."aKala" AS "aKala" ORDER BY 1 COLLATE TSQL LIMIT 3)"},
         {"SELECT SUM(Qty) FROM Goods GROUP BY Kind", R"(SELECT tsql_sum("Goods"."Qty") FROM "main"."Goods" AS "Goods" GROUP BY "Goods"."Kind" COLLATE TSQL)"},
+        // An int chain is checked for overflow once, at its top.
+        {"SELECT Units + 1 - Units * 2 FROM Goods",
+         R"(SELECT tsql_checkint("Goods"."Units" + 1 - "Goods"."Units" * 2, 4) FROM "main"."Goods" AS "Goods")"},
     };
     for (const auto& c : cases) {
         trace.clear();
@@ -354,5 +357,254 @@ TEST_F(Semantics, TranslatedText)
     }
 }
 
-}  // namespace
 
+// Forms that SQLite would run and SQL Server refuses: the embedded server refuses them
+// with SQL Server's error. Each is beside a form that SQL Server accepts.
+TEST_F(Semantics, WhatSqlServerRefusesIsRefused)
+{
+    session_->executeBatch(u("CREATE TABLE #Id (n int IDENTITY(1,1), v int) INSERT INTO #Id (v) VALUES (1)"));
+    const ErrorCase refused[] = {
+        {"SELECT * FROM (SELECT Code FROM Goods ORDER BY Code) AS t", 1033,
+         "The ORDER BY clause is invalid in views, inline functions, derived tables, subqueries, and common table expressions, "
+         "unless TOP, OFFSET or FOR XML is also specified.",
+         39},
+        {"CREATE VIEW vGoods AS SELECT Code FROM Goods ORDER BY Code", 1033,
+         "The ORDER BY clause is invalid in views, inline functions, derived tables, subqueries, and common table expressions, "
+         "unless TOP, OFFSET or FOR XML is also specified.",
+         46},
+        {"SELECT Code FROM Goods WHERE Code IN (SELECT GorooheKalaCode FROM Groups ORDER BY 1)", 1033,
+         "The ORDER BY clause is invalid in views, inline functions, derived tables, subqueries, and common table expressions, "
+         "unless TOP, OFFSET or FOR XML is also specified.",
+         74},
+        {"SELECT Code, (SELECT Dsc FROM Groups ORDER BY Dsc) FROM Goods", 1033,
+         "The ORDER BY clause is invalid in views, inline functions, derived tables, subqueries, and common table expressions, "
+         "unless TOP, OFFSET or FOR XML is also specified.",
+         38},
+        {"IF EXISTS (SELECT * FROM Goods ORDER BY Code) SELECT 1", 1033,
+         "The ORDER BY clause is invalid in views, inline functions, derived tables, subqueries, and common table expressions, "
+         "unless TOP, OFFSET or FOR XML is also specified.",
+         32},
+        {"SELECT Code AS c FROM Goods WHERE c = '5012'", 207, "Invalid column name 'c'.", 35},
+        {"SELECT Left(Code, 2) AS k, count(*) FROM Goods GROUP BY k", 207, "Invalid column name 'k'.", 57},
+        {"SELECT Code FROM Goods ORDER BY count(*)", 8120,
+         "Column 'Goods.Code' is invalid in the select list because it is not contained in either an aggregate function or the "
+         "GROUP BY clause.",
+         8},
+        {"SELECT count(*) FROM Goods ORDER BY Code", 8127,
+         "Column \"Goods.Code\" is invalid in the ORDER BY clause because it is not contained in either an aggregate function or the "
+         "GROUP BY clause.",
+         37},
+        {"SELECT Kind, count(*) FROM Goods GROUP BY Kind ORDER BY Len(Code)", 8127,
+         "Column \"Goods.Code\" is invalid in the ORDER BY clause because it is not contained in either an aggregate function or the "
+         "GROUP BY clause.",
+         61},
+        {"SELECT DISTINCT Kind FROM Goods ORDER BY Code", 145,
+         "ORDER BY items must appear in the select list if SELECT DISTINCT is specified.", 42},
+        {"SELECT Kind, count(*) FROM Goods GROUP BY 1", 164,
+         "Each GROUP BY expression must contain at least one column that is not an outer reference.", 43},
+        {"SELECT Code FROM Goods ORDER BY 'Code'", 408, "A constant expression was encountered in the ORDER BY list, position 1.", 33},
+        {"SELECT g.Code FROM Groups r, Goods g JOIN Anbar..aKala k ON k.KalaCode = r.GorooheKalaCode", 4104,
+         "The multi-part identifier \"r.GorooheKalaCode\" could not be bound.", 74},
+        {"SELECT SUM((SELECT count(*) FROM Groups)) FROM Goods", 130,
+         "Cannot perform an aggregate function on an expression containing an aggregate or a subquery.", 8},
+        {"SELECT count(*) FROM Goods GROUP BY (SELECT 1)", 144,
+         "Cannot use an aggregate or a subquery in an expression used for the group by list of a GROUP BY clause.", 37},
+        {"UPDATE #Id SET n = 5", 8102, "Cannot update identity column 'n'.", 16},
+        {"SELECT TOP 99999999999999999999 Code FROM Goods", 8115, "Arithmetic overflow error converting expression to data type bigint.", 12},
+        {"SELECT TOP (1.5) Code FROM Goods", 1060,
+         "The number of rows provided for a TOP or FETCH clauses row count parameter must be an integer.", 13},
+        {"SELECT TOP (-1) Code FROM Goods", 1014, "A TOP or FETCH clause contains an invalid value.", 13},
+    };
+    for (const ErrorCase& c : refused) {
+        SCOPED_TRACE(c.sql);
+        const db::Error e = errorOf(*session_, u(c.sql));
+        EXPECT_EQ(e.nativeCode(), c.code);
+        EXPECT_EQ(e.message().toStdString(), c.message);
+        EXPECT_EQ(e.position(), c.position);
+        EXPECT_EQ(e.sqlState(), c.code == 207 ? u("42S22") : c.code == 8115 ? u("22003") : u("42000"));
+    }
+
+    const Case accepted[] = {
+        {"SELECT * FROM (SELECT TOP 2 Code FROM Goods ORDER BY Code DESC) AS t ORDER BY Code", nullptr, "6003\nA7"},
+        {"SELECT Code FROM Goods WHERE Code IN (SELECT TOP 1 GorooheKalaCode FROM Groups ORDER BY 1 DESC)", nullptr, "6001"},
+        {"INSERT INTO #Id (v) SELECT Units FROM Goods WHERE Units > 2 ORDER BY Units SELECT count(*) FROM #Id", nullptr, "3"},
+        {"SELECT Kind, count(*) FROM Goods GROUP BY Kind ORDER BY count(*) DESC, Kind", nullptr, "ab|2\nNULL|1\nx|1\ny|1\nz|1"},
+        {"SELECT Left(Code, 1) AS c FROM Goods GROUP BY Left(Code, 1) ORDER BY Left(Code, 1) DESC", nullptr, "A\n6\n5"},
+        {"SELECT DISTINCT Goods.Kind AS k FROM Goods WHERE Kind > 'x' ORDER BY Goods.Kind", nullptr, "y\nz"},
+        {"SELECT g.Code FROM Groups r, Goods g JOIN Anbar..aKala k ON k.KalaCode = g.Units WHERE r.GorooheKalaCode = '6001' "
+         "AND g.Code LIKE '60%'",
+         nullptr, "6002\n6003"},
+        {"SELECT TOP (1) Code FROM Goods ORDER BY Code", nullptr, "5012"},
+    };
+    for (const Case& c : accepted)
+        check(this, *session_, c);
+
+    // CASE inside CASE: ten levels, as SQL Server takes them, not eleven; a subquery's
+    // CASE expressions count from one again.
+    auto nestedCase = [](int levels, const QString& inner) {
+        return u("SELECT ") + u("CASE WHEN Units > 0 THEN ").repeated(levels) + inner + u(" END").repeated(levels)
+               + u(" FROM Goods WHERE Code = '5012'");
+    };
+    EXPECT_EQ(rows(only(session_->executeBatch(nestedCase(10, u("Units"))))), u("7"));
+    EXPECT_EQ(rows(only(session_->executeBatch(nestedCase(6, u("(SELECT ") + nestedCase(6, u("Units")).mid(7) + u(")"))))), u("7"));
+    const db::Error deepCase = errorOf(*session_, nestedCase(11, u("Units")));
+    EXPECT_EQ(deepCase.nativeCode(), 125);
+    EXPECT_EQ(deepCase.message(), u("Case expressions may only be nested to level 10."));
+    EXPECT_EQ(deepCase.sqlState(), u("42000"));
+    EXPECT_EQ(deepCase.position(), 258);  // the eleventh CASE
+
+    // A refusal at parse time runs nothing of its batch.
+    errorOf(*session_, u("DELETE FROM #Id SELECT * FROM (SELECT v FROM #Id ORDER BY v) AS t"));
+    EXPECT_EQ(rows(run("SELECT count(*) FROM #Id")), u("3"));
+}
+
+TEST_F(Semantics, TopTakesABoundCountAsABigint)
+{
+    auto top = [&](const db::Value& n) { return rows(only(session_->executeBound(u("SELECT TOP (?) Code FROM Goods ORDER BY Code"), {n}))); };
+    EXPECT_EQ(top(db::Value::integer(2)), u("5012\n5013"));
+    EXPECT_EQ(top(db::Value::text(u(" 1 "))), u("5012"));
+    EXPECT_EQ(top(db::Value::real(1.0)), u("5012"));
+    const struct {
+        db::Value n;
+        int code;
+        const char* message;
+    } cases[] = {
+        {db::Value::integer(-2), 1014, "A TOP or FETCH clause contains an invalid value."},
+        {db::Value::real(1.5), 1060, "The number of rows provided for a TOP or FETCH clauses row count parameter must be an integer."},
+        {db::Value::text(u("two")), 245, "Conversion failed when converting the varchar value 'two' to data type bigint."},
+        {db::Value(), 1014, "A TOP or FETCH clause contains an invalid value."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        try {
+            session_->executeBound(u("SELECT TOP (?) Code FROM Goods"), {c.n});
+            ADD_FAILURE() << "no error";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.nativeCode(), c.code);
+            EXPECT_EQ(e.message().toStdString(), c.message);
+        }
+    }
+}
+
+// int arithmetic overflows as SQL Server's does, where SQLite alone would answer with a
+// wider integer or a float.
+TEST_F(Semantics, IntegerArithmeticOverflows)
+{
+    session_->executeBatch(u("CREATE TABLE #N (i int, b bigint) INSERT INTO #N VALUES (2147483647, 9223372036854775807), (1, 1)"));
+    const ErrorCase overflows[] = {
+        {"SELECT 2147483647 + 1", 8115, "Arithmetic overflow error converting expression to data type int.", 1},
+        {"SELECT Units * 1000000000 FROM Goods", 8115, "Arithmetic overflow error converting expression to data type int.", 1},
+        {"SELECT -(-2147483647 - 1)", 8115, "Arithmetic overflow error converting expression to data type int.", 1},
+        {"SELECT b + 1 FROM #N", 8115, "Arithmetic overflow error converting expression to data type bigint.", 1},
+        {"SELECT b * 2 FROM #N", 8115, "Arithmetic overflow error converting expression to data type bigint.", 1},
+        {"SELECT SUM(i) FROM #N", 8115, "Arithmetic overflow error converting expression to data type int.", 1},
+        {"SELECT SUM(b) FROM #N", 8115, "Arithmetic overflow error converting expression to data type bigint.", 1},
+        {"SELECT Units + 'x2' FROM Goods", 245, "Conversion failed when converting the varchar value 'x2' to data type int.", 1},
+        {"SELECT Dsc + 1 FROM Goods WHERE Code = '5012'", 245,
+         "Conversion failed when converting the nvarchar value 'Reports' to data type int.", 1},
+    };
+    for (const ErrorCase& c : overflows) {
+        SCOPED_TRACE(c.sql);
+        const db::Error e = errorOf(*session_, u(c.sql));
+        EXPECT_EQ(e.nativeCode(), c.code);
+        EXPECT_EQ(e.message().toStdString(), c.message);
+        EXPECT_EQ(e.position(), c.position);
+    }
+    const Case fits[] = {
+        {"SELECT i - 1 + 1, CAST(i AS bigint) + 1, i + 1.0, SUM(CAST(i AS bigint)) FROM #N WHERE i > 1 GROUP BY i",
+         ":int, :int, :decimal(12,1), :int", "2147483647|2147483648|2147483648.0|2147483647"},
+        {"SELECT Units + Units - 3 * Units, Code + 1, Units + '2', -2147483647 - 1 FROM Goods WHERE Code = '5012'", nullptr,
+         "-7|5013|9|-2147483648"},
+    };
+    for (const Case& c : fits)
+        check(this, *session_, c);
+}
+
+// SQLite reads a statement only up to a NUL; a text literal may hold one all the same.
+TEST_F(Semantics, ATextLiteralMayHoldANul)
+{
+    const QString nul(QChar(0));
+    const auto sets = session_->executeBatch(u("SELECT DATALENGTH('a") + nul + u("b'), 'x") + nul + u("' + 'y', LEN(N'") + nul + u("')"));
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(rows(sets[0]), u("3|x") + nul + u("y|1"));
+    for (const QString& alias : {u("[a") + nul + u("b]"), u("'a") + nul + u("b'")}) {
+        const db::Error e = errorOf(*session_, u("SELECT 1 AS ") + alias);
+        EXPECT_EQ(e.nativeCode(), 102);
+        EXPECT_EQ(e.message(), u("Incorrect syntax near 'a'."));
+    }
+}
+
+// Texts and names are values of the statement, never part of how its SQLite text is
+// put together: a "%2" in them is text, and a sign before a negative number no comment.
+TEST_F(Semantics, TextsAndNamesDoNotChangeTheTranslatedStatement)
+{
+    check(this, *session_,
+          {"SELECT CAST('%1%2%3' AS varchar(2)), CAST('a%2b' AS char(5)) + '.', count(*) FROM Goods "
+           "WHERE Code = 'none' AND Made > '2013-01%01'",
+           nullptr, "%1|a%2b .|0"});
+    check(this, *session_, {"SELECT - - 1, - -1, DAY(Made - -1) FROM Goods WHERE Code = '6002'", nullptr, "1|1|1"});
+    session_->executeBatch(u("CREATE TABLE [t%3] (id int IDENTITY(5, 1) PRIMARY KEY, v int) INSERT INTO [t%3] (v) VALUES (1), (2) "
+                             "CREATE TABLE [u%6] ([c%7] int IDENTITY(1, 2), v int) INSERT INTO [u%6] (v) VALUES (1), (2)"));
+    EXPECT_EQ(rows(run("SELECT id FROM [t%3] ORDER BY id")), u("5\n6"));
+    EXPECT_EQ(rows(run("SELECT [c%7] FROM [u%6] ORDER BY 1")), u("1\n3"));
+    // SQLite keeps names that begin with sqlite_ for itself.
+    const db::Error e = errorOf(*session_, u("CREATE TABLE sqlite_x (a int)"));
+    EXPECT_EQ(e.nativeCode(), 102);
+    EXPECT_EQ(e.message(), u("Incorrect syntax near 'sqlite_x'. The embedded server does not support names that begin with sqlite_."));
+}
+
+// Numbers at the ends of their ranges in the engine's functions: SQL Server's errors,
+// and sums that stay exact past 64 bits.
+TEST_F(Semantics, FunctionsAtTheEndsOfTheirRanges)
+{
+    session_->executeBatch(u("CREATE TABLE #S (d decimal(38,0)) "
+                             "INSERT INTO #S VALUES (9000000000000000000), (9000000000000000000), (-9000000000000000000)"));
+    check(this, *session_,
+          {"SELECT SUM(d), SUBSTRING('abc', 9223372036854775807, 9223372036854775807) + '.', "
+           "SUBSTRING('abc', -9223372036854775807, 9223372036854775807) + '.', STR(1, 9000) FROM #S",
+           nullptr, QStringLiteral("9000000000000000000|.|.|%1").arg(QString(7999, QLatin1Char(' ')) + u("1")).toUtf8().constData()});
+    const ErrorCase errors[] = {
+        {"SELECT DATEADD(day, 3000000000, Made) FROM Goods WHERE Code = '6002'", 8115,
+         "Arithmetic overflow error converting expression to data type int.", 1},
+        {"SELECT DATEADD(year, 9000, Made) FROM Goods WHERE Code = '6002'", 517,
+         "Adding a value to a 'datetime' column caused an overflow.", 1},
+        {"SELECT DATEADD(quarter, 2000000000, Made) FROM Goods WHERE Code = '6002'", 517,
+         "Adding a value to a 'datetime' column caused an overflow.", 1},
+        {"SELECT ROUND(CAST(9223372036854775807 AS bigint), -1)", 8115,
+         "Arithmetic overflow error converting expression to data type bigint.", 1},
+        {"SELECT CAST(1e300 AS datetime)", 8115, "Arithmetic overflow error converting expression to data type datetime.", 1},
+    };
+    for (const ErrorCase& c : errors) {
+        SCOPED_TRACE(c.sql);
+        const db::Error e = errorOf(*session_, u(c.sql));
+        EXPECT_EQ(e.nativeCode(), c.code);
+        EXPECT_EQ(e.message().toStdString(), c.message);
+    }
+}
+
+TEST_F(Semantics, DataLengthCountsTheBytesSqlServerStores)
+{
+    check(this, *session_,
+          {"SELECT DATALENGTH(N'abc'), DATALENGTH('abc'), DATALENGTH(Dsc), DATALENGTH(Code), DATALENGTH(Units), DATALENGTH(Price), "
+           "DATALENGTH(Made), DATALENGTH(Active), DATALENGTH(0x0A1B), DATALENGTH(NULL), DATALENGTH(CAST(Made AS date)) "
+           "FROM Goods WHERE Code = '6002'",
+           nullptr, "6|3|10|4|4|9|8|1|2|NULL|3"});
+}
+
+// SQLite's own errors reach the caller as SQL Server's errors for the same fault.
+TEST_F(Semantics, SqliteErrorsBecomeSqlServers)
+{
+    makeDatabase("Foreign", u("CREATE TABLE Checked (x int CHECK (x > 0)); CREATE TABLE Gone (x int);"
+                              "CREATE VIEW Orphan AS SELECT x FROM Gone; DROP TABLE Gone;"));
+    auto foreign = open(u("Foreign"));
+    const db::Error check = errorOf(*foreign, u("INSERT INTO Checked VALUES (-1)"));
+    EXPECT_EQ(check.nativeCode(), 547);
+    EXPECT_EQ(check.message(), u("The statement conflicted with a constraint of the table (\"x > 0\")."));
+    // A view of another tool that reads a table dropped since.
+    const db::Error orphan = errorOf(*foreign, u("SELECT * FROM Orphan"));
+    EXPECT_EQ(orphan.nativeCode(), 4413);
+    EXPECT_EQ(orphan.message(), u("Could not use view or function 'Orphan' because of binding errors."));
+    foreign->executeBatch(u("DROP VIEW Orphan"));
+}
+
+}  // namespace

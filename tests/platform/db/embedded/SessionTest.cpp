@@ -238,6 +238,13 @@ TEST_F(Sessions, TableStatementsReportSqlServersErrors)
     const db::Error null = errorOf(*s, u("INSERT INTO #K (k) VALUES ('x')"));
     EXPECT_EQ(null.nativeCode(), 515);
     EXPECT_EQ(null.message(), u("Cannot insert the value NULL into column 'n', table '#K'; column does not allow nulls."));
+    s->executeBatch(u("CREATE INDEX ix ON #K (n)"));
+    const db::Error twice = errorOf(*s, u("CREATE INDEX ix ON #K (k)"));
+    EXPECT_EQ(twice.nativeCode(), 1913);
+    EXPECT_EQ(twice.message(), u("The operation failed because an index or statistics with name 'ix' already exists on table '#K'."));
+    const db::Error noIndex = errorOf(*s, u("DROP INDEX nope ON #K"));
+    EXPECT_EQ(noIndex.nativeCode(), 3701);
+    EXPECT_EQ(noIndex.message(), u("Cannot drop the index '#K.nope', because it does not exist or you do not have permission."));
 }
 
 TEST_F(Sessions, InstallMakesCreateSessionServeThisServer)
@@ -251,6 +258,31 @@ TEST_F(Sessions, InstallMakesCreateSessionServeThisServer)
         session->open(info);
         EXPECT_EQ(value(*session, u("SELECT CompanyAppID FROM CompanyApp")), u("102")) << address;
     }
+}
+
+
+// A statement nested too deeply for the parser or for SQLite is SQL Server's error 191,
+// and the session goes on.
+TEST_F(Sessions, DeepNestingIsRefusedAndTheSessionGoesOn)
+{
+    auto s = open(u("Common"));
+    auto nested = [](const char* open, int times, const char* inner, const char* close) {
+        return u("SELECT ") + QString::fromLatin1(open).repeated(times) + u(inner) + QString::fromLatin1(close).repeated(times);
+    };
+    // Too deep for the engine's parser, then deep enough for the engine but not for SQLite.
+    const QString forms[] = {nested("(", 10000, "1", ")"), nested("(SELECT ", 60, "1", ")"), nested("abs(", 120, "1", ")"),
+                             nested("(SELECT CASE WHEN 1 = 1 THEN ", 30, "1", " END)"), nested("- ", 120, "1", ""),
+                             nested("(1 + ", 120, "1", ")"), u("SELECT 1 WHERE ") + QStringLiteral("NOT ").repeated(120) + u("1 = 1")};
+    for (const QString& sql : forms) {
+        SCOPED_TRACE(sql.left(40).toStdString());
+        const db::Error e = errorOf(*s, sql);
+        EXPECT_EQ(e.nativeCode(), 191);
+        EXPECT_EQ(e.message(), u("Some part of your SQL statement is nested too deeply. Rewrite the query or break it up into smaller "
+                                 "queries."));
+    }
+    EXPECT_EQ(value(*s, u("SELECT ") + QStringLiteral("(").repeated(60) + u("1") + QStringLiteral(")").repeated(60)), u("1"));
+    EXPECT_EQ(value(*s, u("SELECT ") + QStringLiteral("(SELECT ").repeated(8) + u("2") + QStringLiteral(")").repeated(8)), u("2"));
+    EXPECT_EQ(value(*s, u("SELECT 1") + QStringLiteral(" + 1").repeated(990)), u("991"));
 }
 
 }  // namespace

@@ -1,0 +1,1 @@
+SELECT CONVERT(char(12), GETDATE(), 20) AS SysDate, cast(month(Made) as varchar(2)) + '/' + cast(day(Made) as varChar(2)), CAST('20130901' AS datetime), CONVERT(varchar(10), Made, 111), CONVERT(datetime, '29/02/2012', 103), CAST(Price AS int), CAST('  42 ' AS int), CONVERT(decimal(18,2), ROUND(CONVERT(decimal(18,6), Qty) / 3 * 100.0, 2)) FROM Goods

@@ -1,0 +1,1 @@
+Select Kind As [نوع], sum(Qty) [جمع], Case When Isnull(SUM(Price),0)>0 Then Sum(Qty)/SUM(Price)*100 Else 0 End As [درصد] From (Select Kind, Qty, Price from Goods with(Nolock)) as T Group By Kind Having count(*) > 0 order by Kind

@@ -1,0 +1,1 @@
+SELECT g.Code, k.Dsc, r.Dsc FROM Goods g LEFT JOIN anbar..aKala k with(Nolock) ON k.KalaCode = g.Units RIGHT JOIN Groups r ON r.GorooheKalaCode = g.Code CROSS JOIN Anbar.dbo.aKala k2 WHERE EXISTS (SELECT 1 FROM Anbar.dbo.aKala WHERE Forooshcode IS NOT NULL) AND g.Units NOT IN (SELECT KalaCode FROM anbar..aKala)

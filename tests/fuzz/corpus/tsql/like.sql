@@ -1,0 +1,1 @@
+SELECT Code FROM Goods WHERE Dsc LIKE '[q-s]EP%' OR Code LIKE '50_3' OR 'a%b' LIKE 'a!%b' ESCAPE '!' OR Dsc NOT LIKE '[^a]%'

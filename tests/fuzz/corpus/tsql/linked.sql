@@ -1,0 +1,2 @@
+SELECT * FROM OTHER.Anbar.dbo.aKala
+SELECT * FROM HEADOFFICE.Anbar.dbo.aKala

@@ -1,0 +1,1 @@
+SELECT TOP (?) Code FROM Goods WHERE Units > ? AND Code = ?

@@ -1,0 +1,1 @@
+_sp_GetIdentifier 11.1010, @Out = NULL OUTPUT

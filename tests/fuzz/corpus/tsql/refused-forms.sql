@@ -1,0 +1,6 @@
+SELECT * FROM (SELECT Code FROM Goods ORDER BY Code) AS t
+SELECT DISTINCT Kind FROM Goods ORDER BY Code
+SELECT Kind, count(*) FROM Goods GROUP BY 1
+SELECT Code AS c FROM Goods WHERE c = 1
+SELECT count(*) FROM Goods ORDER BY Code
+SELECT Code FROM Goods ORDER BY 'x'

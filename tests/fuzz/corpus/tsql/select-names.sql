@@ -1,0 +1,1 @@
+SELECT Code, Dsc AS [نام], x = Units FROM Goods g WHERE Code IN ('5012', '6001') ORDER BY Code DESC

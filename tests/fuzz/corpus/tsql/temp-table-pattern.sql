@@ -1,0 +1,2 @@
+IF (object_id('Tempdb..#T')) is not null drop table #T Create Table #T (tRow INT Primary Key Identity(1,1), n varchar(10), d Decimal(18,3) DEFAULT 0)
+INSERT INTO #T (n) VALUES ('a'), ('b') SELECT tRow, n FROM tempdb..#T ORDER BY tRow

@@ -1,0 +1,1 @@
+SELECT Units + '2', Code + 1, Dsc + 1, Left(Code, 2) FROM Goods WHERE Left(Code,2) in (50) AND Code = 5012

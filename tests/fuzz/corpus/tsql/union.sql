@@ -1,0 +1,1 @@
+SELECT Code FROM Goods UNION SELECT GorooheKalaCode FROM Groups UNION ALL SELECT TOP 1 Dsc FROM anbar..aKala ORDER BY 1
