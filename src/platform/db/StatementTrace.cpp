@@ -212,18 +212,27 @@ public:
         return result;
     }
 
-    // Traced when opened: the time until the first rows can be read; rows are not
-    // counted, they are read later.
+    // Traced once its rows are read (or it fails, or is dropped): the time from the
+    // opening to the last row, and the rows handed out.
     std::unique_ptr<RowCursor> openCursor(const QString& sql, const std::vector<Value>& parameters) override
     {
-        std::unique_ptr<RowCursor> cursor;
+        if (!StatementTraceOn())
+            return inner_->openCursor(sql, parameters);
         std::vector<TracedValue> values;
-        if (StatementTraceOn()) {
-            for (const Value& v : parameters)
-                values.push_back(TracedValue{QString(), Direction::In, v, Value(), false});
+        for (const Value& v : parameters)
+            values.push_back(TracedValue{QString(), Direction::In, v, Value(), false});
+        auto cursor = std::make_unique<TracedCursor>(
+            statement(parameters.empty() ? TracedStatement::Kind::Batch : TracedStatement::Kind::Bound, sql,
+                      std::move(values)));
+        try {
+            cursor->open(inner_->openCursor(sql, parameters));
+        } catch (const Error& error) {
+            cursor->fail(error.message());
+            throw;
+        } catch (const std::exception& error) {
+            cursor->fail(QString::fromLocal8Bit(error.what()));
+            throw;
         }
-        run(parameters.empty() ? TracedStatement::Kind::Batch : TracedStatement::Kind::Bound, sql, std::move(values),
-            [&](TracedStatement&) { cursor = inner_->openCursor(sql, parameters); });
         return cursor;
     }
 
@@ -245,14 +254,8 @@ private:
         return text;
     }
 
-    template <class F>
-    void run(TracedStatement::Kind kind, const QString& text, std::vector<TracedValue> values, F&& send)
+    TracedStatement statement(TracedStatement::Kind kind, const QString& text, std::vector<TracedValue> values) const
     {
-        if (!StatementTraceOn()) {
-            TracedStatement unused;
-            send(unused);
-            return;
-        }
         TracedStatement s;
         try {
             s.kind = kind;
@@ -264,6 +267,66 @@ private:
             s.values = std::move(values);
         } catch (...) {
         }
+        return s;
+    }
+
+    // The wrapped cursor, counting what it hands out; the statement is written once.
+    class TracedCursor : public RowCursor {
+    public:
+        explicit TracedCursor(TracedStatement s) : s_(std::move(s)), started_(std::chrono::steady_clock::now()) {}
+        ~TracedCursor() override { finish(); }
+        void open(std::unique_ptr<RowCursor> inner) { inner_ = std::move(inner); }
+        void fail(const QString& error)
+        {
+            s_.error = error;
+            finish();
+        }
+        const QList<Field>& fields() const override { return inner_->fields(); }
+        void fetch(std::vector<Row>& rows, int maxRows) override
+        {
+            try {
+                inner_->fetch(rows, maxRows);
+            } catch (const Error& error) {
+                fail(error.message());
+                throw;
+            }
+            count_ += qsizetype(rows.size());
+            if (rows.empty())
+                finish();
+        }
+
+    private:
+        void finish()
+        {
+            if (written_)
+                return;
+            written_ = true;
+            if (inner_)
+                s_.rows = {count_};
+            s_.microseconds =
+                std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started_).count();
+            try {
+                publish(s_);
+            } catch (...) {
+            }
+        }
+
+        TracedStatement s_;
+        std::chrono::steady_clock::time_point started_;
+        std::unique_ptr<RowCursor> inner_;
+        qsizetype count_ = 0;
+        bool written_ = false;
+    };
+
+    template <class F>
+    void run(TracedStatement::Kind kind, const QString& text, std::vector<TracedValue> values, F&& send)
+    {
+        if (!StatementTraceOn()) {
+            TracedStatement unused;
+            send(unused);
+            return;
+        }
+        TracedStatement s = statement(kind, text, std::move(values));
         const auto started = std::chrono::steady_clock::now();
         auto finish = [&] {
             s.microseconds =

@@ -159,6 +159,38 @@ TEST_F(StatementTraceTest, EachKindIsOneLineWithItsValuesDatabaseRowsAndOutcome)
     EXPECT_NE(recorder.statements()[0].session, recorder.statements()[1].session) << "two connections, two sessions";
 }
 
+TEST_F(StatementTraceTest, ACursorIsWrittenOnceItsRowsAreReadWithTheirCount)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("trace.log"));
+    db::SetStatementTraceFile(path);
+    db::StatementRecorder recorder;
+    {
+        auto cursor = connection.OpenCursor(QStringLiteral("SELECT A FROM T WHERE B > ?"), {Value::integer(1)});
+        EXPECT_TRUE(recorder.statements().empty()) << "nothing is written before the rows are read";
+        std::vector<db::Row> rows;
+        cursor->fetch(rows, 2);
+        cursor->fetch(rows, 2);
+        cursor->fetch(rows, 2);
+        EXPECT_TRUE(rows.empty());
+        ASSERT_EQ(recorder.statements().size(), 1u);
+    }
+    // One dropped before its end is written as far as it was read.
+    std::vector<db::Row> one;
+    connection.OpenCursor(QStringLiteral("SELECT A FROM T"))->fetch(one, 1);
+    EXPECT_THROW(connection.OpenCursor(QStringLiteral("bad statement")), db::Error);
+
+    const QStringList lines = fileLines(path);
+    ASSERT_EQ(lines.size(), 3);
+    const QString at = QStringLiteral("2026-12-13 10:30:05.250");
+    const QString s = "s" + QString::number(recorder.statements()[0].session);
+    EXPECT_EQ(fields(lines[0]), QStringList({at, s, "embedded/Common", "bound", "rows 3", "ok",
+                                             "SELECT A FROM T WHERE B > ? -- values 1"}));
+    EXPECT_EQ(fields(lines[1]), QStringList({at, s, "embedded/Common", "batch", "rows 1", "ok", "SELECT A FROM T"}));
+    EXPECT_EQ(fields(lines[2]), QStringList({at, s, "embedded/Common", "batch", "rows -", "error Incorrect syntax near 'bad'.",
+                                             "bad statement"}));
+}
+
 TEST_F(StatementTraceTest, PasswordsNeverReachTheTrace)
 {
     QTemporaryDir dir;
