@@ -28,6 +28,9 @@ struct BuildContext {
 qint64 writeSecurity(const BuildContext& context);
 qint64 writeCommon(const BuildContext& context);
 void writeReporting(const BuildContext& context, SqliteFile& file);
+// The yearly figures behind vw_Production, the view and the build times, read from the
+// complete and closed Anbar, ProductPlanning and Alerts files (ProductionFigures.cpp).
+void writeProductionFigures(const BuildContext& context, SqliteFile& reporting);
 // The master data of the databases the simulation then fills: they are written into
 // files that stay open for its facts.
 void writeAnbar(const BuildContext& context, SqliteFile& file);

@@ -109,11 +109,11 @@ bool parseScale(const QString& text, Scale& scale)
 
 QStringList databaseNames()
 {
-    QStringList names = {QStringLiteral("VeslanSecurity"), QStringLiteral("Common"),          QStringLiteral("Base_Branches"),
-                         QStringLiteral("Reporting"),      QStringLiteral("Anbar"),           QStringLiteral("ProductPlanning")};
+    QStringList names = {QStringLiteral("VeslanSecurity"), QStringLiteral("Common"), QStringLiteral("Base_Branches"),
+                         QStringLiteral("Anbar"), QStringLiteral("ProductPlanning")};
     for (const auto& c : companyDatabases())
         names << c.database;
-    names << QStringLiteral("Alerts");
+    names << QStringLiteral("Alerts") << QStringLiteral("Reporting");
     return names;
 }
 
@@ -213,12 +213,14 @@ QStringList generate(const GeneratorOptions& options)
         for (auto& file : companyFiles)
             indexCompanyFacts(*file);
         indexAlerts(alerts);
-        finish(reporting, QStringLiteral("Reporting"));
         finish(anbar, QStringLiteral("Anbar"));
         finish(planning, QStringLiteral("ProductPlanning"));
         for (std::size_t i = 0; i < companyFiles.size(); ++i)
             finish(*companyFiles[i], business->companies[i].database);
         finish(alerts, QStringLiteral("Alerts"));
+        // The reporting database's figures are summed from the files just completed.
+        writeProductionFigures(context, reporting);
+        finish(reporting, QStringLiteral("Reporting"));
         if (replacing)
             keepUserRows(target.filePath(), context.pathOf(QStringLiteral("Reporting")));
         if (options.statistics) {

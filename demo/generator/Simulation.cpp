@@ -243,6 +243,7 @@ void Simulation::run()
         }
         withdraw(day);
         housekeeping(day);
+        shapeFigures(day);
         if (day == calendar_.today())
             shapeStock(day);
         writeDailySales(day);

@@ -163,6 +163,8 @@ private:
     void housekeeping(int day);
     void withdraw(int day);
     void shapeStock(int day);
+    // ProductionFigures.cpp: the comparison tree's stock cases.
+    void shapeFigures(int day);
     qint64 writeDoc(int warehouse, int kind, int day, int counterpartKind, int counterpartId, int otherWarehouse,
                     int receivedDay, std::vector<DocLine>& lines);
     void receive(int warehouse, int product, qint64 quantity);
@@ -221,6 +223,7 @@ private:
     int currentMoy_ = 0;
     int recallDay_ = -1;  // the day ميرتاش's recall begins  // Jalali month of the month being lived, 0..11
     std::vector<std::pair<int, qint64>> desiredShapes_;  // product, thousandths of cartons
+    std::vector<int> figureShapes_;  // the comparison tree's shaped products, chosen on first use
 };
 
 }  // namespace demo::simulation

@@ -712,7 +712,8 @@ void Simulation::shapeStock(int day)
             continue;
         const int product = static_cast<int>(i);
         if (product == shapes.launched || product == shapes.withdrawn || product == shapes.zeroStockProduct
-            || product == shapes.negativeStockProduct || p.groupSn == shapes.recallGroupSn)
+            || product == shapes.negativeStockProduct || p.groupSn == shapes.recallGroupSn
+            || std::find(figureShapes_.begin(), figureShapes_.end(), product) != figureShapes_.end())
             continue;
         const Brand* brand = catalogue_.brand(p.brandSn);
         if (!brand)

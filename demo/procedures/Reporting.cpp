@@ -1,4 +1,5 @@
-// The reporting database: the activity log and the saved filters.
+// The reporting database: the activity log, the saved filters and the build times of
+// its summaries.
 
 #include "ProcedureSupport.h"
 
@@ -74,6 +75,19 @@ int filterNameInsert(ProcedureContext& c)
     return 0;
 }
 
+// When a summary of the reporting database was last built, as text ("2026-12-13
+// 06:30:00", style 120, which keeps the seconds); NULL for a summary never built.
+int getLastExec(ProcedureContext& c)
+{
+    const auto rows = rowsOf(c, QStringLiteral("SELECT LastExec FROM Reporting.dbo.LastExec WHERE Name = ?"),
+                             {c.argument(QStringLiteral("@Name"))});
+    Value text;
+    if (!rows.empty() && !rows.front()[0].isNull())
+        text = Value::text(rows.front()[0].toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    c.setOutput(QStringLiteral("@LastExec"), text);
+    return 0;
+}
+
 }  // namespace
 
 void registerReporting(db::embedded::EmbeddedServer& server)
@@ -91,6 +105,9 @@ void registerReporting(db::embedded::EmbeddedServer& server)
                                   {serial("@FilterNameSN", true), text("@Name", 100), integer("@UserID"),
                                    text("@DataViewID", 100), text("@FilterClip", 1073741823)},
                                   filterNameInsert));
+    // Reporting: the build time of a summary (the comparison tree's caption).
+    server.addProcedure(procedure("Reporting", "_sp_GetLastExec", {text("@Name", 50), text("@LastExec", 30, true)},
+                                  getLastExec));
 }
 
 }  // namespace demo::procedures

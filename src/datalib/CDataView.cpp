@@ -101,13 +101,22 @@ void CField::ReadControl()
         value_ = db::Value::bit(check->isChecked());
 }
 
-CField& CFields::Add(const QString& name, QWidget* control, int kind)
+CField& CFields::Add(const QString& name, QWidget* control, int kind, const QString& caption)
 {
     auto field = std::make_unique<CField>(name);
     field->control_ = control;
     field->kind_ = kind;
+    field->caption_ = caption;
     fields_.push_back(std::move(field));
     return *fields_.back();
+}
+
+QString CFields::CaptionOf(const QString& name) const
+{
+    for (const auto& field : fields_)
+        if (field->Name().compare(name, Qt::CaseInsensitive) == 0)
+            return field->Caption();
+    return QString();
 }
 
 CField* CFields::Item(const QString& name)

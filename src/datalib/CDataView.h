@@ -63,6 +63,10 @@ public:
     const QString& Name() const { return name_; }
     QWidget* BoundControl() const { return control_; }
     int Kind() const { return kind_; }
+    // The column's caption; when set it wins over the connection's caption dictionary
+    // (a window names its columns its own way).
+    const QString& Caption() const { return caption_; }
+    void SetCaption(const QString& caption) { caption_ = caption; }
     const db::Value& DefaultValue() const { return default_; }
     void SetDefaultValue(const db::Value& value) { default_ = value; }
     const db::Value& Value() const { return value_; }
@@ -76,13 +80,14 @@ private:
     QString name_;
     QPointer<QWidget> control_;
     int kind_ = 0;
+    QString caption_;
     db::Value default_;
     db::Value value_;
 };
 
 class CFields {
 public:
-    CField& Add(const QString& name, QWidget* control = nullptr, int kind = 0);
+    CField& Add(const QString& name, QWidget* control = nullptr, int kind = 0, const QString& caption = QString());
     void Clear() { fields_.clear(); }
     int Count() const { return static_cast<int>(fields_.size()); }
     // nullptr when there is no such field (names compared without regard to case).
@@ -90,6 +95,8 @@ public:
     CField* Item(int index) { return index >= 0 && index < Count() ? fields_[index].get() : nullptr; }
     const CField* Item(int index) const { return index >= 0 && index < Count() ? fields_[index].get() : nullptr; }
     QStringList Names() const;
+    // The caption given to the field of that name; empty when none is given.
+    QString CaptionOf(const QString& name) const;
 
 private:
     std::vector<std::unique_ptr<CField>> fields_;
@@ -278,6 +285,7 @@ public:
 private:
     void fill(db::Recordset& rows);
     void fill(db::RowCursor& rows);
+    std::function<QString(const QString&)> captions() const;
     void fillWith(const std::function<int(platform::grid::GridData&)>& fillGrid);
     void rowChanged();
     void showPosition();

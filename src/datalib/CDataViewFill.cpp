@@ -7,19 +7,29 @@
 
 namespace datalib {
 
+// A field's own caption, else the connection's dictionary.
+FieldCaptions CDataView::captions() const
+{
+    return [this](const QString& field) {
+        QString caption = fields_.CaptionOf(field);
+        if (caption.isEmpty() && connection_)
+            caption = connection_->FieldCaption(field);
+        return caption;
+    };
+}
+
 void CDataView::fill(db::Recordset& recordset)
 {
+    const FieldCaptions captions = this->captions();
     fillWith([&](platform::grid::GridData& g) {
         shownFields_ = recordset.fields();
-        return FillGrid(g, recordset, connection_);
+        return FillGrid(g, recordset, captions);
     });
 }
 
 void CDataView::fill(db::RowCursor& cursor)
 {
-    FieldCaptions captions;
-    if (connection_)
-        captions = [this](const QString& field) { return connection_->FieldCaption(field); };
+    const FieldCaptions captions = this->captions();
     fillWith([&](platform::grid::GridData& g) {
         struct Done {
             CDataView* view;

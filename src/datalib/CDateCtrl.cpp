@@ -26,4 +26,14 @@ bool CDateCtrl::SetValue(const QString& value)
     return field_ && field_->setValue(value);
 }
 
+bool CDateCtrl::commit()
+{
+    return field_ && field_->commit();
+}
+
+QString CDateCtrl::errorText() const
+{
+    return field_ ? field_->errorText() : QString();
+}
+
 }  // namespace datalib

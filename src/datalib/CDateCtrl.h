@@ -25,6 +25,13 @@ public:
     QString Value() const;
     // False, changing nothing, for a text that is not a date.
     bool SetValue(const QString& value);
+    // Checks the text shown now, as leaving the box does. Value() keeps the last good
+    // date while the text is refused, so a command must commit first and read the
+    // reason on false. False also when nothing is attached.
+    bool commit();
+    // Why the text shown was refused (Persian, as the box's tooltip says); empty when
+    // it was not.
+    QString errorText() const;
 
 private:
     QPointer<platform::ui::JalaliDateField> field_;

@@ -31,6 +31,8 @@ QWidget* ShowMdiChild(const QString& name, const WindowFactory& make, const Open
     if (!options.caption.isEmpty())
         window->setWindowTitle(options.caption);
     window->show();
+    if (options.beforeLog)
+        options.beforeLog(window);
     if (options.afterShow)
         options.afterShow(window);
     return window;

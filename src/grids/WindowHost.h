@@ -30,7 +30,10 @@ struct OpenOptions {
     bool log = true;                // kind B: some windows are opened without a row
     bool logBeforeShow = false;     // kind B
     bool newInstance = false;       // a new window each time instead of the single one
-    std::function<void(QWidget*)> afterShow;  // e.g. run the report at once
+    // Runs once the window is shown, before its log row, so that a row that names the
+    // caption sees what the step put there (a report run at once sets its caption).
+    std::function<void(QWidget*)> beforeLog;
+    std::function<void(QWidget*)> afterShow;  // after the log row and the centring
 };
 
 // Makes a window: the window's class under its given name, not yet shown.

@@ -592,6 +592,11 @@ QWidget* mdiMain::OpenWindow(const QString& name, const std::function<QWidget*()
     auto log = [&](const QString& kind, int key, const QString& logName, const QString& value1) {
         LogActivity(kind, db::Decimal(key, 0), -1, logName, value1, QString(), QString());
     };
+    // The opening's step, right after the show (after a row that kind B writes first).
+    auto beforeLog = [&] {
+        if (options.beforeLog)
+            options.beforeLog(window);
+    };
     switch (options.kind) {
     case OpenKind::A:
         if (!options.caption.isEmpty())
@@ -603,6 +608,7 @@ QWidget* mdiMain::OpenWindow(const QString& name, const std::function<QWidget*()
             mdiArea_->setActiveSubWindow(sub);
             window->setFocus();
         }
+        beforeLog();
         log(QStringLiteral("Form"), 0, name, window->windowTitle());
         if (options.centre)
             grids::CenterForm(window);
@@ -615,6 +621,7 @@ QWidget* mdiMain::OpenWindow(const QString& name, const std::function<QWidget*()
         sub->show();
         window->show();
         mdiArea_->setActiveSubWindow(sub);
+        beforeLog();
         if (options.log && !options.logBeforeShow)
             log(options.logKind.isEmpty() ? name : options.logKind, 1000, options.menuCaption, QString());
         break;
@@ -627,6 +634,7 @@ QWidget* mdiMain::OpenWindow(const QString& name, const std::function<QWidget*()
         }
         if (!options.caption.isEmpty())
             window->setWindowTitle(options.caption);
+        beforeLog();
         break;
     }
     if (options.afterShow)

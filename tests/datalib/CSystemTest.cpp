@@ -163,6 +163,28 @@ TEST(CDateCtrl, MakesAWindowsTextBoxADateField)
     QTest::keyClick(&TxtTdate, Qt::Key_Return);
     EXPECT_EQ(date->Value(), QStringLiteral("920610"));
     EXPECT_EQ(TxtTdate.text(), QStringLiteral("1392/06/10"));
+    EXPECT_TRUE(date->commit());
+    EXPECT_EQ(date->errorText(), QString());
+}
+
+// A refused text is told by commit and its reason; the value stays the last good date
+// until the text is a date again.
+TEST(CDateCtrl, TellsARefusedTextAndWhy)
+{
+    testing_support::ServiceDoubles services;
+    datalib::CSystem system;
+    QLineEdit TxtTdate;
+    const std::unique_ptr<datalib::CDateCtrl> date = system.NewDateCtrl();
+    EXPECT_FALSE(date->commit()) << "nothing attached";
+    date->Attach(&TxtTdate, QStringLiteral("041229"));
+    TxtTdate.setText(QStringLiteral("1404/12/30"));
+    EXPECT_FALSE(date->commit());
+    EXPECT_EQ(date->errorText(), QStringLiteral("روز 30 در اسفند 1404 وجود ندارد"));
+    EXPECT_EQ(date->Value(), QStringLiteral("041229"));
+    TxtTdate.setText(QStringLiteral("1403/12/30"));
+    EXPECT_TRUE(date->commit());
+    EXPECT_EQ(date->errorText(), QString());
+    EXPECT_EQ(date->Value(), QStringLiteral("031230"));
 }
 
 }  // namespace

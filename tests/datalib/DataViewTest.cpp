@@ -115,6 +115,32 @@ TEST_F(DataViewTest, BuildsItsStatementAndFillsTheGridWithASelectorColumn)
     EXPECT_EQ(rows(1, 2), expected.join(u'\n'));
 }
 
+// A caption given with the field wins over the dictionary, on a refresh and on a
+// recordset handed over; fields without one keep the dictionary's or their name.
+TEST_F(DataViewTest, AFieldsOwnCaptionWinsOverTheDictionary)
+{
+    view = grids::CreateDataView(&connection);
+    view->Init(picGrid, nullptr, picCommands, picNavigation, 208);
+    view->SetTableName(QStringLiteral("Products"));
+    view->Fields().Add(QStringLiteral("ProductCode"), nullptr, 0, QStringLiteral("كد محصول"));
+    view->Fields().Add(QStringLiteral("ProductName"));
+    view->Fields().Add(QStringLiteral("Vazn"), nullptr, 0, QStringLiteral("وزن"));
+    view->SetSQLRows(QStringLiteral("Top 2"));
+    view->Refresh();
+    FlexGrid* g = view->Grid();
+    EXPECT_EQ(g->TextMatrix(0, 1), QStringLiteral("كد محصول"));
+    EXPECT_EQ(g->TextMatrix(0, 2), QStringLiteral("نام كالا"));
+    EXPECT_EQ(g->TextMatrix(0, 3), QStringLiteral("وزن"));
+
+    view->SetDataSource(connection.Connection().Execute(QStringLiteral("SELECT Top 1 ProductCode, Vazn FROM Products")));
+    EXPECT_EQ(g->TextMatrix(0, 1), QStringLiteral("كد محصول"));
+    EXPECT_EQ(g->TextMatrix(0, 2), QStringLiteral("وزن"));
+    view->Fields().Clear();
+    view->Fields().Add(QStringLiteral("ProductCode"));
+    view->Refresh();
+    EXPECT_EQ(g->TextMatrix(0, 1), QStringLiteral("كد كالا")) << "the new field has no caption of its own";
+}
+
 TEST_F(DataViewTest, EveryMoveToAnotherRowFillsTheDetails)
 {
     view = grids::CreateDataView(&connection);

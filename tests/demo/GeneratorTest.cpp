@@ -158,7 +158,7 @@ TEST(DemoGenerator, AFailureMidwayLeavesNoDirectory)
     QStringList seen;
     options.progress = [&](const QString& database) {
         seen << database;
-        if (database == QLatin1String("Reporting"))
+        if (database == QLatin1String("Anbar"))
             throw std::runtime_error("disk full");
     };
     try {
@@ -167,7 +167,7 @@ TEST(DemoGenerator, AFailureMidwayLeavesNoDirectory)
     } catch (const demo::GeneratorError& e) {
         EXPECT_EQ(e.message(), QStringLiteral("disk full"));
     }
-    EXPECT_EQ(seen, QStringList({"VeslanSecurity", "Common", "Base_Branches", "Reporting"}));
+    EXPECT_EQ(seen, QStringList({"VeslanSecurity", "Common", "Base_Branches", "Anbar"}));
     EXPECT_EQ(entries(parent.path()), QStringList());
 }
 

@@ -495,6 +495,27 @@ TEST_F(LoginTest, ReportWindowsOpenTheThreeWays)
         EXPECT_FALSE(sub->isMinimized());
 }
 
+// A step of the opening that sets the caption runs before the log row, which names it;
+// the step after the show runs after the row.
+TEST_F(LoginTest, TheStepBeforeTheLogRowSetsWhatTheRowNames)
+{
+    attempt(openLogin(), QStringLiteral("101"), QStringLiteral("foroosh101"));
+    settle();
+    const int rows = int(logRows().size());
+    QStringList order;
+    shell::OpenOptions a;
+    a.beforeLog = [&order](QWidget* w) {
+        order << QStringLiteral("before");
+        w->setWindowTitle(QStringLiteral("عنوان پس از اجرا"));
+    };
+    a.afterShow = [&order](QWidget*) { order << QStringLiteral("after"); };
+    window().OpenWindow(QStringLiteral("frmReportTree"), [] { return new frmDummy(QStringLiteral("frmReportTree")); }, a);
+    EXPECT_EQ(order, (QStringList{QStringLiteral("before"), QStringLiteral("after")}));
+    const QStringList written = logRows().mid(rows);
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_TRUE(written[0].contains(QStringLiteral("|Form|0|4|frmReportTree|عنوان پس از اجرا|"))) << written[0].toStdString();
+}
+
 TEST_F(LoginTest, OtherOpenWindowsBlockTheLogin)
 {
     frmXLogin* login = openLogin();

@@ -11,8 +11,12 @@
 #include "platform/grid/FlexGrid.h"
 #include "security/Session.h"
 #include "support/griddemo/frmGridDemo.h"
+#include "reports/tree/frmReportTree.h"
+#include "reports/tree/frmReportTree_Sum.h"
+#include "reports/tree/ReportTreeQuery.h"
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include "datalib/SarCommand.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/JalaliCalendarPopup.h"
@@ -208,6 +212,32 @@ int main(int argc, char** argv)
             columns.show();
             QApplication::processEvents();
             ok &= save(columns, directory, QStringLiteral("show-hide-cols"));
+        }
+        {
+            // The production and sales comparison tree as its menu command opens it, and
+            // its yearly totals.
+            datalib::CConnection reporting(QStringLiteral("embedded"), QStringLiteral("Reporting"), QString(), QString());
+            reporting.OpenConnection();
+            reports::frmReportTree tree(&reporting);
+            tree.show();
+            tree.cmdOk_Click();
+            QApplication::processEvents();
+            ok &= save(tree, directory, QStringLiteral("frmReportTree"));
+            tree.optColTime->setChecked(true);
+            tree.optNowSal->click();
+            tree.optAlertRedYellow->setChecked(true);
+            tree.cmdOk_Click();
+            QApplication::processEvents();
+            ok &= save(tree, directory, QStringLiteral("frmReportTree-period-this-year"));
+            reports::frmReportTree_Sum sum(&reporting);
+            const auto inputs = reports::ReportTreeInputs::ForYear(1405);
+            sum.ShowGrid(reports::ReportTreeQuery::SumStatement(inputs.columns, QString()),
+                         reports::ReportTreeQuery::SumHeader(inputs.columns), inputs);
+            sum.show();
+            QApplication::processEvents();
+            ok &= save(sum, directory, QStringLiteral("frmReportTree_Sum"));
+            sum.close();
+            tree.close();
         }
         datalib::SystemObject()->SetInterface(nullptr);
         db::setEmbeddedSessionFactory(nullptr);

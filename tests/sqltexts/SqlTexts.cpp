@@ -185,13 +185,13 @@ QString treeView(const char* fields, const char* filter)
 const char* const kTreeSumSubject =
     " SELECT JYear, SUM(S0) AS S0, SUM(P1) AS P1, SUM(P2) AS P2, SUM(P3) AS P3, SUM(P4) AS P4, SUM(S1) AS S1, "
     "SUM(SaleStock) AS SaleStock, "
-    " SUM(Desired) AS Desired, convert(decimal(18,2) , ROUND(CONVERT(decimal(18,6), SUM(SaleStock)) / SUM(Desired) * "
-    "100.0, 2)) AS StockPercent, SUM(F1) AS F1, SUM(F2) AS F2, SUM(F3) AS F3, SUM(F4) AS F4 ";
+    " SUM(Desired) AS Desired, convert(decimal(18,2) , ROUND(CONVERT(decimal(18,6), SUM(SaleStock)) / "
+    "NULLIF(SUM(Desired), 0) * 100.0, 2)) AS StockPercent, SUM(F1) AS F1, SUM(F2) AS F2, SUM(F3) AS F3, SUM(F4) AS F4 ";
 const char* const kTreeSumTime =
     " SELECT JYear, SUM(S0) AS S0, SUM(P1) AS P1, SUM(F1) AS F1, SUM(P2) AS P2, SUM(F2) AS F2, SUM(P3) AS P3, "
     "SUM(F3) AS F3, SUM(P4) AS P4, SUM(F4) AS F4 , SUM(S1) AS S1, SUM(SaleStock) AS SaleStock, "
-    " SUM(Desired) AS Desired, convert(decimal(18,2) , ROUND(CONVERT(decimal(18,6), SUM(SaleStock)) / SUM(Desired) * "
-    "100.0, 2)) AS StockPercent";
+    " SUM(Desired) AS Desired, convert(decimal(18,2) , ROUND(CONVERT(decimal(18,6), SUM(SaleStock)) / "
+    "NULLIF(SUM(Desired), 0) * 100.0, 2)) AS StockPercent";
 
 QString treeSum(const char* selectList, const char* filter)
 {
@@ -272,16 +272,20 @@ std::vector<SqlText> build()
              "RepPar.ExecDate DESC ");
 
     // --- گزارشات عمومي: production and sales comparison tree ----------------------
-    t.notYet("frmReportTree.cmdOk", "Reporting", treeView(kTreeSubjectFields, kTreeFilterAll));
-    t.notYet("frmReportTree.cmdOk.RedNosarThisYear", "Reporting", treeView(kTreeTimeFields, kTreeFilterRedNosarNow));
-    t.notYet("frmReportTree.cmdOk.BlueMirtashLastYear", "Reporting", treeView(kTreeSubjectFields, kTreeFilterBlueMirtashOld));
-    t.notYet("frmReportTree.cmdOk.RedYellow", "Reporting", treeView(kTreeSubjectFields, kTreeFilterRedYellow));
-    t.notYet("frmReportTree.cmdOk._sp_GetLastExec", "Reporting", call("_sp_GetLastExec", {"N'Production'", kOut}));
+    t.runs("frmReportTree.cmdOk", "Reporting", treeView(kTreeSubjectFields, kTreeFilterAll));
+    t.runs("frmReportTree.cmdOk.RedNosarThisYear", "Reporting", treeView(kTreeTimeFields, kTreeFilterRedNosarNow));
+    t.runs("frmReportTree.cmdOk.BlueMirtashLastYear", "Reporting", treeView(kTreeSubjectFields, kTreeFilterBlueMirtashOld));
+    t.runs("frmReportTree.cmdOk.RedYellow", "Reporting", treeView(kTreeSubjectFields, kTreeFilterRedYellow));
+    t.runs("frmReportTree.cmdOk._sp_GetLastExec", "Reporting", call("_sp_GetLastExec", {"N'Production'", kOut}));
     t.runs("mnuStartReportTree_Click.LogActivity", "Reporting",
            logActivity("Form", "0", "frmReportTree",
                        "گزارش مقايسه  توليد و فروش - بر حسب اطلاعات بدست آمده در تاريخ: 1405/04/15 ساعت: 06:30:00"));
-    t.notYet("frmReportTree_Sum.ShowGrid", "Reporting", treeSum(kTreeSumSubject, kTreeFilterAll));
-    t.notYet("frmReportTree_Sum.ShowGrid.RedNosarThisYear", "Reporting", treeSum(kTreeSumTime, kTreeFilterRedNosarNow));
+    t.runs("frmReportTree_Sum.ShowGrid", "Reporting", treeSum(kTreeSumSubject, kTreeFilterAll));
+    t.runs("frmReportTree_Sum.ShowGrid.RedNosarThisYear", "Reporting", treeSum(kTreeSumTime, kTreeFilterRedNosarNow));
+    // The totals' year of پخش نوسار whose desired stock sums to 0: no percentage.
+    t.runs("frmReportTree_Sum.ShowGrid.NosarLastYear", "Reporting",
+           treeSum(kTreeSumSubject, " 1 = 1  AND Brand Like 'پخش نوسار'  AND JYear =  1404"))
+        .answer("1404");
 
     // --- Forecast against actual sales graph ---------------------------------------
     t.notYet("frmGraphPS.Form_Load.Years", "Reporting", "SELECT Years , Years From Years ORDER BY Years");

@@ -487,6 +487,12 @@ int GridData::ColIndex(const QString& key) const
     return -1;
 }
 
+std::optional<int> GridData::FindCol(const QString& key) const
+{
+    const int col = ColIndex(key);
+    return col >= 0 ? std::optional<int>(col) : std::nullopt;
+}
+
 int GridData::ColWidth(int col) const
 {
     return col >= 0 && col < Cols() ? cols_[col].width : -1;

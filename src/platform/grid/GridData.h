@@ -88,6 +88,9 @@ public:
     void SetColKey(int col, const QString& key);
     // -1 when no column has the key (compared without regard to case).
     int ColIndex(const QString& key) const;
+    // The same without the -1: the setters read -1 as every column, so a key that is
+    // missing must skip the setting, not spread it. Nothing when no column has the key.
+    std::optional<int> FindCol(const QString& key) const;
     // Widths and heights in twips (15 per pixel); -1 is the default.
     int ColWidth(int col) const;
     void SetColWidth(int col, int twips);  // col -1: every column

@@ -147,6 +147,13 @@ TEST(GridColumns, KeysAndMoves)
     g.SetCellBackColor(1, 3, 1, 3, RGB(255, 0, 0));
     EXPECT_EQ(g.ColIndex(QStringLiteral("kalaname")), 2);
     EXPECT_EQ(g.ColIndex(QStringLiteral("none")), -1);
+    EXPECT_EQ(g.FindCol(QStringLiteral("kalaname")), std::optional<int>(2));
+    EXPECT_FALSE(g.FindCol(QStringLiteral("[KalaName]")).has_value()) << "brackets are part of a key";
+    // A missing key skips the setting; its -1 would have merged every column.
+    if (const auto col = g.FindCol(QStringLiteral("[KalaName]")))
+        g.SetMergeCol(*col, true);
+    for (int c = 0; c < g.Cols(); ++c)
+        EXPECT_FALSE(g.MergeCol(c)) << c;
     g.MoveColumn(3, 1);
     EXPECT_EQ(dump(g, 1, 3), QStringLiteral("c1|a1|b1\nc2|a2|b2"));
     EXPECT_EQ(g.ColIndex(QStringLiteral("Nerkh")), 1);
