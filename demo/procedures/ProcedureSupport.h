@@ -33,5 +33,6 @@ ProcedureDefinition procedure(const char* database, const char* name, QList<Proc
 void registerVeslanSecurity(db::embedded::EmbeddedServer& server);
 void registerCommon(db::embedded::EmbeddedServer& server);
 void registerReporting(db::embedded::EmbeddedServer& server);
+void registerProductPlanning(db::embedded::EmbeddedServer& server);
 
 }  // namespace demo::procedures

@@ -9,6 +9,7 @@ void registerProcedures(db::embedded::EmbeddedServer& server)
     procedures::registerVeslanSecurity(server);
     procedures::registerCommon(server);
     procedures::registerReporting(server);
+    procedures::registerProductPlanning(server);
 }
 
 }  // namespace demo

@@ -1,5 +1,7 @@
 #include "shell/ReportMenu.h"
 
+#include "reports/estimate/EstimateToHamlRun.h"
+#include "reports/estimate/Frm_Rpt_EstimateuntilHaml.h"
 #include "reports/tree/ReportTreeRun.h"
 #include "reports/tree/frmReportTree.h"
 
@@ -20,6 +22,15 @@ grids::OpenOptions reportTreeOptions()
     return options;
 }
 
+// Plans against actuals: kind A, left where the window host puts it.
+grids::OpenOptions estimateOptions()
+{
+    grids::OpenOptions options;
+    options.kind = grids::OpenKind::A;
+    options.centre = false;
+    return options;
+}
+
 }  // namespace
 
 const std::vector<ReportMenuEntry>& ReportMenu()
@@ -29,6 +40,8 @@ const std::vector<ReportMenuEntry>& ReportMenu()
     static const std::vector<ReportMenuEntry> table{
         {QStringLiteral("mnuStartReportTree"), QStringLiteral("frmReportTree"),
          [] { return new reports::frmReportTree; }, reportTreeOptions(), reports::ReportTreeRun::Runner()},
+        {QStringLiteral("Mnu_RptEstimateToHaml"), QStringLiteral("Frm_Rpt_EstimateuntilHaml"),
+         [] { return new reports::Frm_Rpt_EstimateuntilHaml; }, estimateOptions(), reports::EstimateToHamlRun::Runner()},
     };
     return table;
 }

@@ -392,17 +392,17 @@ std::vector<SqlText> build()
     t.notYet("frmTolidGraph.GetKalaName", "Reporting", call("_sp_GetKalaName", {"N'100101'", "1", kOut}));
 
     // --- Sales and shipping plans against actuals --------------------------------
-    t.notYet("Frm_Rpt_EstimateuntilHaml.FillBrandList", "Reporting",
+    t.runs("Frm_Rpt_EstimateuntilHaml.FillBrandList", "Reporting",
              "select NoemahsoolSn,Dsc from anbar..aNoeMahsool ORDER BY dsc");
-    t.notYet("Frm_Rpt_EstimateuntilHaml.FillCombo.Groups", "Reporting",
+    t.runs("Frm_Rpt_EstimateuntilHaml.FillCombo.Groups", "Reporting",
              "SELECT GorooheKalaCode, GorooheKalaCode + ' - ' + dsc Name  From anbar..aGorooheKala where  "
              "Left(GorooheKalaCode,2)  in (50)  order by Left(GorooheKalaCode,2)  ");
-    t.notYet("Frm_Rpt_EstimateuntilHaml.FillCombo.Products", "Reporting",
+    t.runs("Frm_Rpt_EstimateuntilHaml.FillCombo.Products", "Reporting",
              "SELECT KalaCode,Convert(Varchar,KalaCode) + ' - ' + dsc as Name  From anbar..aKala where  Forooshcode is not null");
-    t.notYet("Frm_Rpt_EstimateuntilHaml.CmdTaj2", "Reporting",
+    t.runs("Frm_Rpt_EstimateuntilHaml.CmdTaj2", "Reporting",
              "exec productplanning.dbo.Sp_EstimateToHaml_Tarvenix3 05,4,050431,0,0,0,' 12 , 15','0','0','0','0',0");
-    t.notYet("Frm_Rpt_EstimateuntilHaml.CmdTaj2.Ranges", "Reporting",
-             "exec productplanning.dbo.Sp_EstimateToHaml_Tarvenix3 05,12,051230,1,1,2,' 3','100101','100250','5001','5009',1");
+    t.runs("Frm_Rpt_EstimateuntilHaml.CmdTaj2.Ranges", "Reporting",
+             "exec productplanning.dbo.Sp_EstimateToHaml_Tarvenix3 05,12,051229,1,1,2,' 3','5001001','5009002','5001','5009',1");
     t.runs("Mnu_RptEstimateToHaml_Click.LogActivity", "Reporting",
            logActivity("Form", "0", "Frm_Rpt_EstimateuntilHaml", "گزارش مقايسه اي برنامه هاي فروش و حمل با عملكرد واقعي"));
 
