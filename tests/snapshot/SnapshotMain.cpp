@@ -11,6 +11,7 @@
 #include "platform/grid/FlexGrid.h"
 #include "security/Session.h"
 #include "support/griddemo/frmGridDemo.h"
+#include "reports/estimate/Frm_Rpt_EstimateuntilHaml.h"
 #include "reports/tree/frmReportTree.h"
 #include "reports/tree/frmReportTree_Sum.h"
 #include "reports/tree/ReportTreeQuery.h"
@@ -238,6 +239,14 @@ int main(int argc, char** argv)
             ok &= save(sum, directory, QStringLiteral("frmReportTree_Sum"));
             sum.close();
             tree.close();
+
+            // Sales and shipping plans against actuals, run for this month.
+            reports::Frm_Rpt_EstimateuntilHaml plans(&reporting);
+            plans.show();
+            plans.CmdTaj2_Click();
+            QApplication::processEvents();
+            ok &= save(plans, directory, QStringLiteral("Frm_Rpt_EstimateuntilHaml"));
+            plans.close();
         }
         datalib::SystemObject()->SetInterface(nullptr);
         db::setEmbeddedSessionFactory(nullptr);

@@ -3,10 +3,13 @@
 #include "datalib/CDateCtrl.h"
 #include "datalib/CSystem.h"
 #include "datalib/DataCombo.h"
+#include "grids/Context.h"
 #include "platform/db/Connection.h"
 #include "platform/db/StatementTrace.h"
 #include "platform/grid/FlexGrid.h"
 #include "reports/estimate/Frm_Rpt_EstimateuntilHaml.h"
+#include "security/Session.h"
+#include "security/login/frmUserSystemLocation.h"
 #include "security/login/frmXLogin.h"
 #include "shell/mdiMain.h"
 #include "support/DemoServers.h"
@@ -23,6 +26,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -45,7 +49,8 @@ protected:
         services.user = testing_support::FakeUserAccount(QStringLiteral("manager"));
         return std::make_unique<testing_support::StartedProgram>();
     }
-    Frm_Rpt_EstimateuntilHaml* openFromMenu()
+    Frm_Rpt_EstimateuntilHaml* openFromMenu(const QString& user = QStringLiteral("69"),
+                                            const QString& password = QStringLiteral("fanavari69"))
     {
         main = std::make_unique<shell::mdiMain>();
         main->show();
@@ -53,8 +58,15 @@ protected:
         auto* login = main->findChild<security::login::frmXLogin*>();
         if (!login)
             return nullptr;
-        login->txtUserID->setText(QStringLiteral("69"));
-        login->txtPassword->setText(QStringLiteral("fanavari69"));
+        // A user of several locations picks one in the (modal) location window.
+        QTimer::singleShot(0, [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* locations = qobject_cast<security::login::frmUserSystemLocation*>(w);
+                    locations && locations->isVisible())
+                    locations->cmdSelect->click();
+        });
+        login->txtUserID->setText(user);
+        login->txtPassword->setText(password);
         login->cmdOK->click();
         QAction* item = main->menuItem(QStringLiteral("Mnu_RptEstimateToHaml"));
         if (!item || !item->isVisible())
@@ -123,6 +135,23 @@ TEST_F(Frm_Rpt_EstimateuntilHamlTest, ChoicesBecomeTheCallAndTheDressedGrid)
     EXPECT_TRUE(g->MergeCol(g->ColIndex(QStringLiteral("گروه كالا"))));
     EXPECT_EQ(g->FrozenCols(), g->ColIndex(QStringLiteral("نام كالا")));
     EXPECT_FALSE(w->lblWait->isVisibleTo(w));
+}
+
+TEST_F(Frm_Rpt_EstimateuntilHamlTest, TheSystemsManagerRunsItFromHisMenu)
+{
+    // User 42 has three locations: the login goes through the location window.
+    Frm_Rpt_EstimateuntilHaml* w = openFromMenu(QStringLiteral("42"), QStringLiteral("modir42"));
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(grids::context().session().LoggedIn);
+    EXPECT_EQ(grids::context().session().CurrentUserID, 42);
+    trace.clear();
+    w->CmdTaj2->click();
+    ASSERT_EQ(calls().size(), 1);
+    EXPECT_TRUE(calls().front().startsWith(
+        QStringLiteral("exec productplanning.dbo.Sp_EstimateToHaml_Tarvenix3 05,9,050922,0,0,0,'")))
+        << calls().front().toStdString();
+    EXPECT_TRUE(prompts().isEmpty()) << prompts().join(u'\n').toStdString();
+    EXPECT_GT(w->view()->DataRows(), 0);
 }
 
 TEST_F(Frm_Rpt_EstimateuntilHamlTest, EsfandEndsOnTheLastDayOfItsYear)
