@@ -129,6 +129,9 @@ void SqliteFile::schema(const QString& ddl)
 void SqliteFile::finish()
 {
     exec(QStringLiteral("COMMIT"));
+    // Statistics of every index, so that the server's planner starts a join from the
+    // selective side (a warehouse kind, a month) instead of scanning every document.
+    exec(QStringLiteral("ANALYZE"));
     const int rc = sqlite3_close(db_);
     if (rc != SQLITE_OK)
         fail(QStringLiteral("cannot close %1: %2").arg(path_, sqliteMessage(db_)));

@@ -131,6 +131,10 @@ QString Catalog::schemaOf(const QString& database, int position)
     if (rc != SQLITE_DONE && rc != SQLITE_OK)
         throw makeError(err::Unreadable, unreadable, position);
 
+    // Read through a memory map, as the main database is: a report that reads every
+    // warehouse document would otherwise copy each page from the OS again and again.
+    const QByteArray map = (QStringLiteral("PRAGMA %1.mmap_size = %2").arg(quoted(*name)).arg(kMemoryMapBytes)).toUtf8();
+    sqlite3_exec(db_, map.constData(), nullptr, nullptr, nullptr);
     Statement check(db_, QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(quoted(*name)));
     if (!check.step()) {
         const QByteArray detach = (QStringLiteral("DETACH DATABASE ") + quoted(*name)).toUtf8();

@@ -16,6 +16,10 @@ struct sqlite3;
 
 namespace db::embedded {
 
+// Bytes of each database file read through a memory map (the OS's page cache shared
+// by every session, instead of copies into each connection's own cache).
+inline constexpr qint64 kMemoryMapBytes = qint64(1) << 30;
+
 struct ServerState;
 
 struct ColumnInfo {

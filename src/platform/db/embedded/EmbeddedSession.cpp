@@ -333,6 +333,8 @@ void EmbeddedSession::open(const ConnectionInfo& info)
     registerFunctions(db, &clock_);
     sqlite3_create_function_v2(db, "tsql_udf", -1, SQLITE_UTF8 | SQLITE_INNOCUOUS, this, udf, nullptr, nullptr, nullptr);
     sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
+    const QByteArray map = QStringLiteral("PRAGMA main.mmap_size = %1").arg(kMemoryMapBytes).toUtf8();
+    sqlite3_exec(db, map.constData(), nullptr, nullptr, nullptr);
     sqlite3_progress_handler(db, 10000, progress, this);
     commandTimeout_ = info.commandTimeout;
     sqlite3_busy_timeout(db, commandTimeout_ > 0 ? commandTimeout_ * 1000 : 3600 * 1000);
