@@ -337,6 +337,8 @@ private:
     }
     const Style* styleOf(int row, int col) const;
     template <typename F> void forRange(int row1, int col1, int row2, int col2, F&& apply);
+    // Back colour, fore colour and bold of a range in one pass (one look-up a cell).
+    void styleRange(int row1, int col1, int row2, int col2, const QColor& back, const QColor& fore, bool bold);
     // Applies to one column, or to every column for col -1; false for any other col.
     template <typename F> bool eachColumn(int col, F&& apply);
     void changed(Change change);

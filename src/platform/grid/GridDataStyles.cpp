@@ -34,6 +34,18 @@ template <typename F> void GridData::forRange(int row1, int col1, int row2, int 
     changed(Change::Cells);
 }
 
+void GridData::styleRange(int row1, int col1, int row2, int col2, const QColor& back, const QColor& fore, bool bold)
+{
+    forRange(row1, col1, row2, col2, [&](Style& s) {
+        if (back.isValid())
+            s.back = back;
+        if (fore.isValid())
+            s.fore = fore;
+        if (bold)
+            s.bold = true;
+    });
+}
+
 void GridData::SetCellBackColor(int row1, int col1, int row2, int col2, WinColor color)
 {
     const QColor q = ToQColor(color);

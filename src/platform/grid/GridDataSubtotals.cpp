@@ -201,6 +201,11 @@ bool GridData::Subtotal(int aggregate, int groupOn, int totalOn, const QString& 
     // Where data rows are now.
     const std::vector<int> nowData = dataRows();
 
+    // The total rows' colours, once for every row (an invalid colour leaves a cell's own).
+    const QColor back = backColor != kNoColor ? ToQColor(backColor) : QColor();
+    const QColor fore = foreColor != kNoColor ? ToQColor(foreColor) : QColor();
+    styles_.reserve(styles_.size() + totals.size() * std::size_t(Cols()));
+
     double grand = 0;
     if (aggregate == kAggPercent)
         for (int r : nowData)
@@ -227,12 +232,8 @@ bool GridData::Subtotal(int aggregate, int groupOn, int totalOn, const QString& 
             }
         }
         const int firstCol = std::min(fixedCols_, Cols() - 1);
-        if (backColor != kNoColor)
-            SetCellBackColor(t, firstCol, t, Cols() - 1, backColor);
-        if (foreColor != kNoColor)
-            SetCellForeColor(t, firstCol, t, Cols() - 1, foreColor);
-        if (bold)
-            SetCellFontBold(t, firstCol, t, Cols() - 1, true);
+        if (backColor != kNoColor || foreColor != kNoColor || bold)
+            styleRange(t, firstCol, t, Cols() - 1, back, fore, bold);
         if (aggregate == kAggNone)
             continue;
         double sum = 0, sumSq = 0, mn = 0, mx = 0;
