@@ -1,6 +1,7 @@
 #include "grids/ReportRun.h"
 
 #include "datalib/CConnection.h"
+#include "grids/Context.h"
 #include "datalib/FillGrid.h"
 #include "platform/db/Error.h"
 
@@ -49,6 +50,14 @@ void CheckInputs(const ReportInputs& inputs, const std::vector<ReportInput>& dec
                                        .arg(name, names.isEmpty() ? QStringLiteral("none") : names.join(u' ')));
         }
     }
+}
+
+datalib::CConnection& RunConnection()
+{
+    datalib::CConnection* connection = ReportConnection();
+    if (!connection)
+        throw db::Error(QStringLiteral("There is no reporting connection."));
+    return *connection;
 }
 
 QFont GridFont()

@@ -47,6 +47,24 @@ struct ReportRun {
     std::function<void(const ReportInputs& inputs, platform::grid::GridData& grid)> run;
 };
 
+// The session's reporting connection, which headless runs use; a db::Error when the
+// login left none.
+datalib::CConnection& RunConnection();
+
+// The runner of a report whose Run part has Inputs(), FromInputs(given) and
+// Run(connection, inputs, grid): its inputs read, then run on the reporting connection.
+template <class RunPart>
+ReportRun RunnerOf(const QString& caption)
+{
+    ReportRun run;
+    run.caption = caption;
+    run.inputs = RunPart::Inputs();
+    run.run = [](const ReportInputs& given, platform::grid::GridData& grid) {
+        RunPart::Run(RunConnection(), RunPart::FromInputs(given), grid);
+    };
+    return run;
+}
+
 // Readers of an input's text: the given value, else the default of the list.
 QString InputText(const ReportInputs& inputs, const std::vector<ReportInput>& declared, const QString& name);
 // A whole number; a text that is not one is a ReportInputError.

@@ -72,4 +72,22 @@ QString EstimateToHamlQuery::ProductColumn()
     return QStringLiteral("نام كالا");
 }
 
+QString EstimateToHamlQuery::BrandsStatement()
+{
+    return QStringLiteral("select NoemahsoolSn,Dsc from anbar..aNoeMahsool ORDER BY dsc");
+}
+
+QString EstimateToHamlQuery::GroupsStatement()
+{
+    return QStringLiteral(
+        "SELECT GorooheKalaCode, GorooheKalaCode + ' - ' + dsc Name  From anbar..aGorooheKala where  "
+        "Left(GorooheKalaCode,2)  in (50)  order by Left(GorooheKalaCode,2)  ");
+}
+
+QString EstimateToHamlQuery::ProductsStatement()
+{
+    return QStringLiteral(
+        "SELECT KalaCode,Convert(Varchar,KalaCode) + ' - ' + dsc as Name  From anbar..aKala where  Forooshcode is not null");
+}
+
 }  // namespace reports

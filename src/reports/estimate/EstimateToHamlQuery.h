@@ -47,6 +47,11 @@ struct EstimateToHamlQuery {
     // must have no Problem (std::invalid_argument otherwise).
     static QString Statement(const EstimateInputs& inputs, int currentYear);
     // The key columns the grid dressing uses.
+    // The window's lists: brands (id, name), product groups and products (code, "code - name").
+    static QString BrandsStatement();
+    static QString GroupsStatement();
+    static QString ProductsStatement();
+
     static QString GroupColumn();    // "گروه كالا"
     static QString ProductColumn();  // "نام كالا"
 };

@@ -2,9 +2,7 @@
 
 #include "datalib/CConnection.h"
 #include "datalib/FillGrid.h"
-#include "grids/Context.h"
 #include "platform/db/Connection.h"
-#include "platform/db/Error.h"
 #include "platform/grid/GridData.h"
 #include "platform/jalali/JalaliCore.h"
 #include "platform/os/Clock.h"
@@ -147,16 +145,7 @@ QString EstimateToHamlRun::EmptyMessage()
 
 grids::ReportRun EstimateToHamlRun::Runner()
 {
-    grids::ReportRun run;
-    run.caption = QStringLiteral("گزارش مقايسه اي برنامه هاي فروش و حمل با عملكرد واقعي");
-    run.inputs = Inputs();
-    run.run = [](const grids::ReportInputs& given, platform::grid::GridData& grid) {
-        datalib::CConnection* connection = grids::ReportConnection();
-        if (!connection)
-            throw db::Error(QStringLiteral("There is no reporting connection."));
-        Run(*connection, FromInputs(given), grid);
-    };
-    return run;
+    return grids::RunnerOf<EstimateToHamlRun>(QStringLiteral("گزارش مقايسه اي برنامه هاي فروش و حمل با عملكرد واقعي"));
 }
 
 }  // namespace reports

@@ -198,8 +198,7 @@ void Frm_Rpt_EstimateuntilHaml::FillBrandList()
 {
     LstBrand->clear();
     brandIds_.clear();
-    db::Recordset rows =
-        connection_->Connection().Execute(QStringLiteral("select NoemahsoolSn,Dsc from anbar..aNoeMahsool ORDER BY dsc"));
+    db::Recordset rows = connection_->Connection().Execute(EstimateToHamlQuery::BrandsStatement());
     for (; !rows.atEOF(); rows.MoveNext()) {
         auto* item = new QListWidgetItem(rows.value(1).toString().trimmed(), LstBrand);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
@@ -212,11 +211,8 @@ void Frm_Rpt_EstimateuntilHaml::FillBrandList()
 
 void Frm_Rpt_EstimateuntilHaml::FillCombo()
 {
-    const QString groups = QStringLiteral(
-        "SELECT GorooheKalaCode, GorooheKalaCode + ' - ' + dsc Name  From anbar..aGorooheKala where  "
-        "Left(GorooheKalaCode,2)  in (50)  order by Left(GorooheKalaCode,2)  ");
-    const QString products = QStringLiteral(
-        "SELECT KalaCode,Convert(Varchar,KalaCode) + ' - ' + dsc as Name  From anbar..aKala where  Forooshcode is not null");
+    const QString groups = EstimateToHamlQuery::GroupsStatement();
+    const QString products = EstimateToHamlQuery::ProductsStatement();
     for (datalib::DataCombo* combo : {Dcb_FGKala, Dcb_TGKala})
         connection_->BindComponent(combo, groups, QStringLiteral("GorooheKalaCode"), QStringLiteral("Name"));
     for (datalib::DataCombo* combo : {Dcb_FKala, Dcb_TKala})

@@ -3,8 +3,6 @@
 #include "datalib/CConnection.h"
 #include "datalib/CSystem.h"
 #include "datalib/FillGrid.h"
-#include "grids/Context.h"
-#include "platform/db/Error.h"
 #include "platform/jalali/JalaliCore.h"
 #include "platform/os/Clock.h"
 
@@ -135,16 +133,7 @@ QString ReportTreeRun::Caption(const QString& lastBuildText)
 
 grids::ReportRun ReportTreeRun::Runner()
 {
-    grids::ReportRun run;
-    run.caption = QStringLiteral("گزارش مقايسه  توليد و فروش");
-    run.inputs = Inputs();
-    run.run = [](const grids::ReportInputs& given, platform::grid::GridData& grid) {
-        datalib::CConnection* connection = grids::ReportConnection();
-        if (!connection)
-            throw db::Error(QStringLiteral("There is no reporting connection."));
-        Run(*connection, FromInputs(given), grid);
-    };
-    return run;
+    return grids::RunnerOf<ReportTreeRun>(QStringLiteral("گزارش مقايسه  توليد و فروش"));
 }
 
 }  // namespace reports

@@ -1,7 +1,5 @@
 #include "support/griddemo/GridDemoRun.h"
 
-#include "grids/Context.h"
-#include "platform/db/Error.h"
 #include "support/griddemo/GridDemoDress.h"
 
 namespace testing_support {
@@ -32,16 +30,7 @@ void GridDemoRun::Run(datalib::CConnection& connection, const GridDemoInputs& in
 
 grids::ReportRun GridDemoRun::Runner()
 {
-    grids::ReportRun run;
-    run.caption = QStringLiteral("مشتريان به تفكيك شعبه و فروشنده");
-    run.inputs = Inputs();
-    run.run = [](const grids::ReportInputs& given, platform::grid::GridData& grid) {
-        datalib::CConnection* connection = grids::ReportConnection();
-        if (!connection)
-            throw db::Error(QStringLiteral("There is no reporting connection."));
-        Run(*connection, FromInputs(given), grid);
-    };
-    return run;
+    return grids::RunnerOf<GridDemoRun>(QStringLiteral("مشتريان به تفكيك شعبه و فروشنده"));
 }
 
 }  // namespace testing_support

@@ -41,7 +41,7 @@ std::optional<int> tooDeep(const Statement& root)
 {
     struct Item {
         const void* node;
-        enum { Stmt, Sel, Spec, Table, Exp } kind;
+        enum { Stmt, Sel, Part, Table, Exp } kind;
         int depth;
     };
     std::vector<Item> stack{{&root, Item::Stmt, 1}};
@@ -102,12 +102,12 @@ std::optional<int> tooDeep(const Statement& root)
             if (item.depth > kMaxDepth)
                 return s.pos;
             for (const auto& q : s.parts)
-                stack.push_back({&q, Item::Spec, d});
+                stack.push_back({&q, Item::Part, d});
             for (const auto& o : s.orderBy)
                 expr(o.expr);
             break;
         }
-        case Item::Spec: {
+        case Item::Part: {
             const auto& q = *static_cast<const QuerySpec*>(item.node);
             if (item.depth > kMaxDepth)
                 return q.pos;
