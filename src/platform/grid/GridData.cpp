@@ -107,16 +107,17 @@ void GridData::compact()
                 cell.text = static_cast<std::uint32_t>(texts.size() - 1);
             }
             cells.at(r, c) = cell;
-            const auto it = styles_.find((std::uint64_t(old) << 20) | std::uint32_t(c));
-            if (it != styles_.end())
-                styles.emplace((std::uint64_t(r) << 20) | std::uint32_t(c), std::move(it->second));
+            if (cell.style == kOverflowStyle)
+                if (const auto it = overflowStyles_.find((std::uint64_t(old) << 20) | std::uint32_t(c));
+                    it != overflowStyles_.end())
+                    styles.emplace((std::uint64_t(r) << 20) | std::uint32_t(c), std::move(it->second));
         }
         rows_[r].slot = static_cast<std::uint32_t>(r);
     }
     cells_ = std::move(cells);
     texts_ = std::move(texts);
     freeTexts_.clear();
-    styles_ = std::move(styles);
+    overflowStyles_ = std::move(styles);
     slots_ = static_cast<std::uint32_t>(rows_.size());
 }
 
@@ -201,9 +202,9 @@ void GridData::SetCols(int cols)
     cells_ = std::move(cells);
     cols_.resize(cols);
     fixedCols_ = std::min(fixedCols_, cols);
-    for (auto it = styles_.begin(); it != styles_.end();) {
+    for (auto it = overflowStyles_.begin(); it != overflowStyles_.end();) {
         if (int(it->first & 0xFFFFF) >= cols)
-            it = styles_.erase(it);
+            it = overflowStyles_.erase(it);
         else
             ++it;
     }
@@ -321,7 +322,9 @@ void GridData::SetEmpty(int row, int col)
         texts_[cell.text].clear();
         freeTexts_.push_back(cell.text);
     }
+    const std::uint16_t style = cell.style;  // a style belongs to the cell, not its value
     cell = Cell();
+    cell.style = style;
     touchData(row);
     changed(Change::Cells);
 }
@@ -379,11 +382,9 @@ QString GridData::DisplayText(int row, int col) const
         return cellText(cell);
     const Style* s = styleOf(row, col);
     const NumberFormat* format = nullptr;
-    std::optional<NumberFormat> own;
     if (s && s->format) {
-        own = NumberFormat::parse(*s->format);
-        if (own)
-            format = &*own;
+        if (s->parsed)
+            format = &*s->parsed;
     } else if (row >= fixedRows_ && col >= fixedCols_ && cols_[col].parsed) {
         format = &*cols_[col].parsed;
     }
@@ -671,9 +672,9 @@ void GridData::MoveColumn(int from, int to)
         return c;
     };
     std::unordered_map<std::uint64_t, Style> styles;
-    for (auto& [key, style] : styles_)
+    for (auto& [key, style] : overflowStyles_)
         styles.emplace((key & ~std::uint64_t(0xFFFFF)) | std::uint32_t(moved(int(key & 0xFFFFF))), std::move(style));
-    styles_ = std::move(styles);
+    overflowStyles_ = std::move(styles);
     for (SubtotalSet& set : sets_) {
         if (set.groupOn >= 0)
             set.groupOn = moved(set.groupOn);

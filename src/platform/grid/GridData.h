@@ -237,6 +237,9 @@ private:
         double number = 0;
         std::uint32_t text = 0;
         Kind kind = Kind::Empty;
+        // Index into styles_ (0: none; kOverflowStyle: in overflowStyles_). Sits in the
+        // padding, so a cell stays 16 bytes.
+        std::uint16_t style = 0;
     };
     // The cells of every slot, a row of Cols() cells each, in chunks of a fixed number
     // of slots: growing by a row never moves the cells already there, so a grid filled
@@ -313,7 +316,19 @@ private:
         std::optional<int> alignment;
         std::optional<QString> format;
         QPixmap picture;
+        std::optional<platform::format::NumberFormat> parsed;  // of format, set when interned
+        bool operator==(const Style& o) const
+        {
+            return back == o.back && fore == o.fore && bold == o.bold && alignment == o.alignment &&
+                   format == o.format && picture.cacheKey() == o.picture.cacheKey();
+        }
     };
+    struct StyleHash {
+        std::size_t operator()(const Style& s) const;
+    };
+    // Distinct styles are shared: a cell holds a 16-bit index. Past that many in use
+    // at once (after dropping unused ones), a cell's style is kept apart by position.
+    static constexpr std::uint16_t kOverflowStyle = 0xFFFF;
     struct SubtotalSet {
         int groupOn = -1;
         int matchFrom = 0;
@@ -337,6 +352,8 @@ private:
     }
     const Style* styleOf(int row, int col) const;
     template <typename F> void forRange(int row1, int col1, int row2, int col2, F&& apply);
+    std::uint16_t internStyle(Style style);
+    void dropUnusedStyles();
     // Back colour, fore colour and bold of a range in one pass (one look-up a cell).
     void styleRange(int row1, int col1, int row2, int col2, const QColor& back, const QColor& fore, bool bold);
     // Applies to one column, or to every column for col -1; false for any other col.
@@ -365,7 +382,10 @@ private:
     std::vector<RowInfo> rows_;
     std::vector<ColInfo> cols_;
     std::uint32_t slots_ = 0;
-    std::unordered_map<std::uint64_t, Style> styles_;
+    std::vector<Style> styles_ = std::vector<Style>(1);  // [0]: no style
+    std::unordered_map<Style, std::uint16_t, StyleHash> styleIds_;
+    std::unordered_map<std::uint64_t, Style> overflowStyles_;  // by styleKey
+    std::size_t restyledCells_ = 0;  // cells that left a shared style since the last drop
     std::vector<SubtotalSet> sets_;
     int fixedRows_ = 1;
     int fixedCols_ = 1;

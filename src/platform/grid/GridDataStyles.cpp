@@ -2,18 +2,90 @@
 
 #include "platform/grid/GridData.h"
 
+#include <algorithm>
+#include <array>
+
 namespace platform::grid {
 
 // ---------------------------------------------------------------- styles
 
-const GridData::Style* GridData::styleOf(int row, int col) const
+std::size_t GridData::StyleHash::operator()(const Style& s) const
 {
-    if (styles_.empty())
-        return nullptr;
-    const auto it = styles_.find(styleKey(row, col));
-    return it == styles_.end() ? nullptr : &it->second;
+    auto mix = [](std::size_t h, std::size_t v) { return h ^ (v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2)); };
+    std::size_t h = 0;
+    h = mix(h, s.back ? std::size_t(s.back->rgba64()) + 1 : 0);
+    h = mix(h, s.fore ? std::size_t(s.fore->rgba64()) + 1 : 0);
+    h = mix(h, s.bold ? std::size_t(*s.bold) + 1 : 0);
+    h = mix(h, s.alignment ? std::size_t(*s.alignment) + 1 : 0);
+    h = mix(h, s.format ? qHash(*s.format) + 1 : 0);
+    return mix(h, std::size_t(s.picture.cacheKey()));
 }
 
+const GridData::Style* GridData::styleOf(int row, int col) const
+{
+    const std::uint16_t id = cellAt(row, col).style;
+    if (id == 0)
+        return nullptr;
+    if (id != kOverflowStyle)
+        return &styles_[id];
+    const auto it = overflowStyles_.find(styleKey(row, col));
+    return it == overflowStyles_.end() ? nullptr : &it->second;
+}
+
+// The shared index of a style; kOverflowStyle when every index is taken.
+std::uint16_t GridData::internStyle(Style style)
+{
+    if (style == Style())
+        return 0;
+    if (const auto it = styleIds_.find(style); it != styleIds_.end())
+        return it->second;
+    // Dropping unused styles scans every cell: worth it only once enough cells have
+    // changed style to have left some unused.
+    if (styles_.size() >= kOverflowStyle && restyledCells_ >= kOverflowStyle / 8) {
+        dropUnusedStyles();
+        if (const auto it = styleIds_.find(style); it != styleIds_.end())
+            return it->second;
+    }
+    if (styles_.size() >= kOverflowStyle)
+        return kOverflowStyle;
+    style.parsed = style.format ? platform::format::NumberFormat::parse(*style.format) : std::nullopt;
+    const auto id = static_cast<std::uint16_t>(styles_.size());
+    styleIds_.emplace(style, id);
+    styles_.push_back(std::move(style));
+    return id;
+}
+
+// Renumbers the styles that cells still use; the others are forgotten.
+void GridData::dropUnusedStyles()
+{
+    std::vector<std::uint16_t> remap(styles_.size(), 0);
+    for (std::uint32_t s = 0; s < slots_; ++s) {
+        const Cell* row = cells_.row(s);
+        for (std::size_t c = 0; c < cols_.size(); ++c)
+            if (row[c].style != 0 && row[c].style != kOverflowStyle)
+                remap[row[c].style] = 1;
+    }
+    std::vector<Style> kept(1);
+    styleIds_.clear();
+    for (std::size_t id = 1; id < styles_.size(); ++id) {
+        if (!remap[id])
+            continue;
+        remap[id] = static_cast<std::uint16_t>(kept.size());
+        styleIds_.emplace(styles_[id], remap[id]);
+        kept.push_back(std::move(styles_[id]));
+    }
+    styles_ = std::move(kept);
+    restyledCells_ = 0;
+    for (std::uint32_t s = 0; s < slots_; ++s) {
+        Cell* row = cells_.row(s);
+        for (std::size_t c = 0; c < cols_.size(); ++c)
+            if (row[c].style != 0 && row[c].style != kOverflowStyle)
+                row[c].style = remap[row[c].style];
+    }
+}
+
+// Applies a change to every cell of a range. Cells of one style become cells of one
+// new style, so the change is worked out once per distinct style, not once per cell.
 template <typename F> void GridData::forRange(int row1, int col1, int row2, int col2, F&& apply)
 {
     if (row2 < 0)
@@ -28,9 +100,44 @@ template <typename F> void GridData::forRange(int row1, int col1, int row2, int 
     col1 = std::max(col1, 0);
     row2 = std::min(row2, Rows() - 1);
     col2 = std::min(col2, Cols() - 1);
-    for (int r = row1; r <= row2; ++r)
-        for (int c = col1; c <= col2; ++c)
-            apply(styles_[styleKey(r, c)]);
+    // old id -> new id; a range rarely holds more than a few styles
+    std::array<std::pair<std::uint16_t, std::uint16_t>, 16> seen;
+    std::size_t seenCount = 0;
+    for (int r = row1; r <= row2; ++r) {
+        for (int c = col1; c <= col2; ++c) {
+            Cell& cell = cellAt(r, c);
+            const std::uint16_t old = cell.style;
+            if (old != 0)
+                ++restyledCells_;
+            if (old == kOverflowStyle) {
+                const std::uint64_t key = styleKey(r, c);
+                Style style = std::move(overflowStyles_[key]);
+                overflowStyles_.erase(key);
+                apply(style);
+                cell.style = internStyle(style);
+                if (cell.style == kOverflowStyle)
+                    overflowStyles_[key] = std::move(style);
+                continue;
+            }
+            const auto seenEnd = seen.begin() + seenCount;
+            auto it = std::find_if(seen.begin(), seenEnd, [old](const auto& p) { return p.first == old; });
+            if (it != seenEnd) {
+                cell.style = it->second;
+                continue;
+            }
+            Style style = styles_[old];
+            apply(style);
+            const std::size_t before = styles_.size();
+            const std::uint16_t id = internStyle(style);
+            if (styles_.size() < before)
+                seenCount = 0;  // renumbered: earlier pairs no longer hold
+            if (id == kOverflowStyle)
+                overflowStyles_[styleKey(r, c)] = std::move(style);
+            else if (seenCount < seen.size())
+                seen[seenCount++] = {old, id};
+            cell.style = id;
+        }
+    }
     changed(Change::Cells);
 }
 

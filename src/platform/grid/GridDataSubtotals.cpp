@@ -204,7 +204,6 @@ bool GridData::Subtotal(int aggregate, int groupOn, int totalOn, const QString& 
     // The total rows' colours, once for every row (an invalid colour leaves a cell's own).
     const QColor back = backColor != kNoColor ? ToQColor(backColor) : QColor();
     const QColor fore = foreColor != kNoColor ? ToQColor(foreColor) : QColor();
-    styles_.reserve(styles_.size() + totals.size() * std::size_t(Cols()));
 
     double grand = 0;
     if (aggregate == kAggPercent)

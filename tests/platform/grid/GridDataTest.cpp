@@ -444,3 +444,65 @@ TEST(GridRows, RemoveClearAndShrink)
     EXPECT_EQ(g.TextMatrix(1, 1), QString());
     EXPECT_EQ(g.TextMatrix(0, 1), QStringLiteral("A"));
 }
+
+TEST(GridStyles, AStyleBelongsToItsCellAlone)
+{
+    GridData g;
+    fill(g, QStringLiteral("\tA\tB"), {QStringLiteral("\t1\t10"), QStringLiteral("\t2\t20"), QStringLiteral("\t3\t30")});
+    g.SetCellBackColor(1, 1, 3, 2, RGB(255, 0, 0));
+    g.SetCellForeColor(2, 2, 2, 2, RGB(0, 0, 255));
+    g.SetCellFormat(3, 2, 3, 2, QStringLiteral("#,#.00"));
+    EXPECT_EQ(g.CellBackColor(2, 2), QColor(255, 0, 0));
+    EXPECT_EQ(g.CellForeColor(2, 2), QColor(0, 0, 255));
+    EXPECT_FALSE(g.CellForeColor(1, 2).has_value()) << "a change to one cell leaves its neighbours of the same style";
+    EXPECT_FALSE(g.CellForeColor(3, 2).has_value());
+    EXPECT_EQ(g.DisplayText(3, 2), QStringLiteral("30.00"));
+    EXPECT_EQ(g.DisplayText(2, 2), QStringLiteral("20"));
+
+    g.SetEmpty(2, 2);
+    g.SetTextMatrix(2, 2, QStringLiteral("21"));
+    EXPECT_EQ(g.CellForeColor(2, 2), QColor(0, 0, 255)) << "a new value keeps the cell's style";
+    g.SetCellBackColor(1, 1, 1, 2, kNoColor);
+    EXPECT_FALSE(g.CellBackColor(1, 1).has_value());
+    EXPECT_EQ(g.CellBackColor(2, 1), QColor(255, 0, 0));
+
+    g.RemoveItem(1);
+    g.AddItem(QStringLiteral("\t4\t40"));
+    EXPECT_EQ(dump(g, 1, 2), QStringLiteral("2|21\n3|30.00\n4|40"));
+    EXPECT_EQ(g.CellForeColor(1, 2), QColor(0, 0, 255)) << "styles move with their rows";
+    EXPECT_FALSE(g.CellBackColor(3, 1).has_value()) << "a new row starts plain";
+    g.SetCols(2);
+    g.SetCols(3);
+    EXPECT_FALSE(g.CellBackColor(1, 2).has_value()) << "a column removed takes its styles";
+}
+
+TEST(GridStyles, MoreDistinctStylesThanAShortIndexHolds)
+{
+    // Every cell its own colour: more distinct styles than 16 bits number.
+    constexpr int kRows = 70000;
+    GridData g;
+    g.SetCols(2);
+    g.SetRows(kRows + 1);
+    auto colour = [](int r) { return RGB(r & 0xFF, (r >> 8) & 0xFF, 7); };
+    for (int r = 1; r <= kRows; ++r)
+        g.SetCellBackColor(r, 1, r, 1, colour(r));
+    for (int r : {1, 255, 65534, 65535, 65536, kRows})
+        EXPECT_EQ(g.CellBackColor(r, 1), ToQColor(colour(r))) << r;
+    g.MoveColumn(1, 0);
+    EXPECT_EQ(g.CellBackColor(kRows, 0), ToQColor(colour(kRows))) << "kept apart, still moves with its column";
+    g.SetCellFontBold(kRows, 0, kRows, 0, true);
+    EXPECT_EQ(g.CellBackColor(kRows, 0), ToQColor(colour(kRows)));
+    EXPECT_TRUE(g.CellFontBold(kRows, 0));
+
+    // Half the grid to one colour: the unused styles make room again.
+    g.SetCellBackColor(1, 0, kRows / 2, 0, RGB(1, 2, 3));
+    for (int r = kRows / 2 + 1; r <= kRows; r += 997)
+        g.SetCellForeColor(r, 0, r, 0, RGB(9, 9, r & 0xFF));
+    EXPECT_EQ(g.CellBackColor(2, 0), QColor(1, 2, 3));
+    for (int r = kRows / 2 + 1; r <= kRows; r += 997) {
+        EXPECT_EQ(g.CellBackColor(r, 0), ToQColor(colour(r))) << r;
+        EXPECT_EQ(g.CellForeColor(r, 0), QColor(9, 9, r & 0xFF)) << r;
+    }
+    g.RemoveItem(1);
+    EXPECT_EQ(g.CellBackColor(kRows - 1, 0), ToQColor(colour(kRows)));
+}
