@@ -220,7 +220,8 @@ void writeProductionFigures(const BuildContext& context, SqliteFile& reporting)
         const qint64 days20Key = keyOf(shift(jalali::fromDayNumber(jalali::dayNumber(today) - 19)));
         const qint64 days3Key = keyOf(shift(jalali::fromDayNumber(jalali::dayNumber(today) - 2)));
         // Products of the two distributors' brands that were launched by the row's last
-        // day (a launch date is six digits: 00-49 are 14yy).
+        // day (a launch date is six digits: 00-49 are 14yy). A withdrawn product stays one
+        // year after its last warehouse document, so that its going shows, and then leaves.
         static const char products[] =
             "CREATE TEMP TABLE IF NOT EXISTS fig_products (KalaSN INTEGER PRIMARY KEY, ProductID INTEGER, "
             "  ProductName TEXT, Brand TEXT);";
@@ -231,8 +232,9 @@ void writeProductionFigures(const BuildContext& context, SqliteFile& reporting)
                    "JOIN anbar.aNoeMahsool n ON n.NoeMahsoolSN = k.NoeMahsoolID "
                    "WHERE k.NoeKalaID = 3 AND n.Brand IN ('ميرتاش پخش', 'پخش نوسار') AND (k.DateEjad IS NULL OR "
                    "  (CASE WHEN CAST(substr(k.DateEjad, 1, 2) AS INTEGER) < 50 THEN 14000000 ELSE 13000000 END) "
-                   "  + CAST(k.DateEjad AS INTEGER) <= ?1)",
-                   {lastKey}, QStringLiteral("products"));
+                   "  + CAST(k.DateEjad AS INTEGER) <= ?1) AND (k.IsActive = 1 OR EXISTS (SELECT 1 FROM anbar.aSanad s "
+                   "  JOIN anbar.aSanadDetail d ON d.SanadSN = s.SanadSN WHERE d.KalaSN = k.KalaSN AND s.SanadDay >= ?2))",
+                   {lastKey, (last.year - 1) * 10000LL + 101}, QStringLiteral("products"));
         // ?1 the year's first day, ?2 the month's, ?3 and ?4 the first of the last 20 and
         // 3 days, ?5 the last day, ?6 the year.
         bindAndRun(

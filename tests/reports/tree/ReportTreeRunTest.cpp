@@ -76,8 +76,9 @@ TEST_F(ReportTreeRunTest, TheShowcaseProductsOfTheDemoBusiness)
         {"5009002", "S0", "100", "80", "20.00-%"},    // 100 → 80
         {"5009001", "S0", "0", "135", ""},            // no base
         {"5008001", "S1", "-10", "10", "200.00-%"},  // through zero
-        {"5008002", "P1", "0", "0", ""},              // all zeros
-        {"5008002", "F1", "0", "0", ""},
+        // withdrawn two years ago: last year's row only, all zeros
+        {"5008002", "P1", "0", "<no row>", ""},
+        {"5008002", "F1", "0", "<no row>", ""},
     };
     for (const auto& c : cases) {
         const QString id = QString::fromLatin1(c.product);
@@ -121,8 +122,8 @@ TEST_F(ReportTreeRunTest, OptionSetsSendTheirFilterAndCountTheirProducts)
         int rows;  // data rows
         int red, yellow, blue;
     } cases[] = {
-        {reports::TreeYears::Both, reports::TreeAlert::All, reports::TreeBrand::Both, 56, 1, 8, 8},
-        {reports::TreeYears::Current, reports::TreeAlert::All, reports::TreeBrand::Both, 28, 1, 5, 7},
+        {reports::TreeYears::Both, reports::TreeAlert::All, reports::TreeBrand::Both, 55, 1, 8, 8},
+        {reports::TreeYears::Current, reports::TreeAlert::All, reports::TreeBrand::Both, 27, 1, 5, 7},
         {reports::TreeYears::Previous, reports::TreeAlert::All, reports::TreeBrand::Nosar, 11, 0, 0, 0},
         // -10.79 passes "below 40" but is no colour.
         {reports::TreeYears::Both, reports::TreeAlert::Red, reports::TreeBrand::Both, 2, 1, 0, 0},
