@@ -277,11 +277,13 @@ std::unique_ptr<Business> buildBusiness(const BuildContext& context)
                            QStringLiteral("شركت كارتن سازي زاگرس"), QStringLiteral("شركت چاپ و بسته بندي آريا"),
                            QStringLiteral("شركت بازرگاني پارس آريان (واردات)")};
             m.optionalTables = true;  // the special and cultural products' summaries, empty
+            m.summaryRows = false;
             break;
         case CompanyRole::Distributor:
             m.suppliers = {QStringLiteral("شركت توليدي و شيميايي وسلان"), QStringLiteral("شركت صنايع شوينده البرز"),
                            QStringLiteral("شركت بهداشتي پاك آرا"), QStringLiteral("نشر فرهنگ وسلان")};
             m.optionalTables = m.optionalRows = m.companyNo == 31;
+            m.runInfoRow = m.companyNo != 32;
             break;
         case CompanyRole::Buyer:
             m.suppliers = {QStringLiteral("ميرتاش پخش"), QStringLiteral("پخش نوسار")};

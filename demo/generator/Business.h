@@ -83,6 +83,12 @@ struct CompanyModel {
     // cultural products' tables, and whether they get rows.
     bool optionalTables = false;
     bool optionalRows = false;
+    // Whether the summaries' build time has a row (نوسار's table is empty: the monitoring
+    // window then keeps its label's first text).
+    bool runInfoRow = true;
+    // Whether the sales, invoice and stock summaries get rows (the maker's are empty: the
+    // monitoring window shows their headers only).
+    bool summaryRows = true;
     std::vector<int> specialProducts;     // catalogue indexes
 };
 

@@ -311,9 +311,14 @@ Catalogue buildCatalogue(Scale scale)
         const QStringList& towns = branchTowns()[companyNo];
         const int count = companyNo == 23 ? static_cast<int>(towns.size())
                                           : std::min(sizes.branchesPerDistributor, static_cast<int>(towns.size()));
-        for (int i = 0; i < count; ++i)
-            c.branches.push_back({companyNo * 100 + i + 1, companyNo, companyShortName(companyNo) + QStringLiteral(" - ") + towns[i],
-                                  cityId(towns[i]), i == 0});
+        for (int i = 0; i < count; ++i) {
+            QString name = companyShortName(companyNo) + QStringLiteral(" - ") + towns[i];
+            // نوسار's last branch has a name over 60 characters, as some branches do, so
+            // that the report grids show how they fit a long name.
+            if (companyNo == 32 && i == count - 1)
+                name += QStringLiteral(" و شهرستانهاي تابعه (شعبه مركزي توزيع استان)");
+            c.branches.push_back({companyNo * 100 + i + 1, companyNo, name, cityId(towns[i]), i == 0});
+        }
     }
 
     c.factories = {

@@ -72,6 +72,10 @@ const std::vector<DemoUser>& demoUsers()
          {QStringLiteral("11.1010")}, experts, Rights::ReportsOnly, {QStringLiteral("1.1010")}},
         {107, QStringLiteral("ناصر كاظمي"), QStringLiteral("كارشناس پخش"), QStringLiteral("pakhsh107"), true,
          {QStringLiteral("21.1010")}, experts, Rights::NoExit, {QStringLiteral("1.1010")}},
+        // Report rights and one location, but no company granted: the company selector
+        // of the sales windows is empty for him.
+        {108, QStringLiteral("ليلا نوري"), QStringLiteral("كارشناس گزارشات"), QStringLiteral("gozaresh108"), true,
+         {QStringLiteral("11.1010")}, experts, Rights::ReportsOnly, {}},
     };
     return list;
 }

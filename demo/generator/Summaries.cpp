@@ -553,7 +553,7 @@ void Simulation::writeSummaries()
 
         // The sales monitoring's totals: O figures by order date, F figures (final less
         // returns) by final and return date; the estimates on rows of their own.
-        {
+        if (m.summaryRows) {
             TableWriter w(file, QStringLiteral("cumulative_SaleFact2"),
                           {"BranchID", "CityName", "TypeName", "PtypeId", "PtypeDesc", "CustCatID", "CustCatDesc", "typeCode",
                            "OAmount_Last", "OAmount_Current", "NetPrice_OAmount_Last", "NetPrice_OAmount_Current",
@@ -577,7 +577,7 @@ void Simulation::writeSummaries()
 
         // Invoices per month, branch, town, seller and channel, with their average lines
         // and product groups.
-        {
+        if (m.summaryRows) {
             TableWriter w(file, QStringLiteral("cumulative_InvoiceInfo2"),
                           {"OrderDate", "BranchID", "CityName", "ProvName", "CName", "SellerName", "Area", "Saledoctypedesc",
                            "InvoiceCount", "InvoiceRowCount", "PtypeRowCount", "Avg_Of_InvoiceRow", "Avg_Of_Ptype_InvoiceRow"});
@@ -600,7 +600,7 @@ void Simulation::writeSummaries()
         }
 
         // Stock at the end of today and the open pre-invoices against it.
-        {
+        if (m.summaryRows) {
             TableWriter w(file, QStringLiteral("cumulative_ProductMjd"),
                           {"BranchID", "CityName", "ProductID", "ProductCode", "ProductName", "Mjd", "OpenInv"});
             const auto rowsOf = [&](int branchId, const QByteArray& name, int wh) {
@@ -618,18 +618,13 @@ void Simulation::writeSummaries()
             if (m.role == CompanyRole::Distributor) {
                 for (std::size_t b = 0; b < branches; ++b)
                     rowsOf(m.branches[b]->id, m.branchNames[b], m.branchWarehouse[b] - 1);
-            } else if (m.role == CompanyRole::Maker) {
-                for (const Factory& f : catalogue_.factories) {
-                    if (f.planned)
-                        rowsOf(0, catalogue_.warehouses[static_cast<std::size_t>(factoryProductWarehouse_[static_cast<std::size_t>(f.sn)])].name.toUtf8(),
-                               factoryProductWarehouse_[static_cast<std::size_t>(f.sn)]);
-                }
             }
         }
 
         {
             TableWriter w(file, QStringLiteral("cumulative_SaleFact_RunInfo"), {"Code", "CalcDate", "CalcTime"});
-            w.put({"cumulative_SaleFact", calcDate, "06:30:00"});
+            if (m.runInfoRow)
+                w.put({"cumulative_SaleFact", calcDate, "06:30:00"});
         }
         if (!m.optionalTables)
             continue;

@@ -34,5 +34,6 @@ void registerVeslanSecurity(db::embedded::EmbeddedServer& server);
 void registerCommon(db::embedded::EmbeddedServer& server);
 void registerReporting(db::embedded::EmbeddedServer& server);
 void registerProductPlanning(db::embedded::EmbeddedServer& server);
+void registerCompanyDatabases(db::embedded::EmbeddedServer& server);
 
 }  // namespace demo::procedures

@@ -10,6 +10,7 @@ void registerProcedures(db::embedded::EmbeddedServer& server)
     procedures::registerCommon(server);
     procedures::registerReporting(server);
     procedures::registerProductPlanning(server);
+    procedures::registerCompanyDatabases(server);
 }
 
 }  // namespace demo

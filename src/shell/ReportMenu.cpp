@@ -1,5 +1,7 @@
 #include "shell/ReportMenu.h"
 
+#include "analytics/monitoring/Frm_SalesMonitoring.h"
+#include "analytics/monitoring/SalesMonitoringRun.h"
 #include "reports/estimate/EstimateToHamlRun.h"
 #include "reports/estimate/Frm_Rpt_EstimateuntilHaml.h"
 #include "reports/tree/ReportTreeRun.h"
@@ -31,6 +33,17 @@ grids::OpenOptions estimateOptions()
     return options;
 }
 
+// Real-time sales monitoring: kind C, shown without the focus, then the menu item's
+// caption.
+grids::OpenOptions salesMonitoringOptions()
+{
+    grids::OpenOptions options;
+    options.kind = grids::OpenKind::C;
+    options.focusAndState = false;
+    options.caption = QStringLiteral("گزارش به لحظه و آماري فروش");
+    return options;
+}
+
 }  // namespace
 
 const std::vector<ReportMenuEntry>& ReportMenu()
@@ -42,6 +55,8 @@ const std::vector<ReportMenuEntry>& ReportMenu()
          [] { return new reports::frmReportTree; }, reportTreeOptions(), reports::ReportTreeRun::Runner()},
         {QStringLiteral("Mnu_RptEstimateToHaml"), QStringLiteral("Frm_Rpt_EstimateuntilHaml"),
          [] { return new reports::Frm_Rpt_EstimateuntilHaml; }, estimateOptions(), reports::EstimateToHamlRun::Runner()},
+        {QStringLiteral("mnu_SalesMonitoring"), QStringLiteral("Frm_SalesMonitoring"),
+         [] { return new analytics::Frm_SalesMonitoring; }, salesMonitoringOptions(), analytics::SalesMonitoringRun::Runner()},
     };
     return table;
 }

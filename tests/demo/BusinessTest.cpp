@@ -9,6 +9,7 @@
 
 #include "demo/generator/Catalogue.h"
 #include "demo/generator/SqliteFile.h"
+#include "demo/procedures/Procedures.h"
 #include "platform/db/embedded/EmbeddedServer.h"
 #include "support/DemoServers.h"
 
@@ -31,8 +32,10 @@ std::shared_ptr<db::embedded::EmbeddedServer> serverOf(DemoToday which)
 {
     static std::map<DemoToday, std::shared_ptr<db::embedded::EmbeddedServer>> servers;
     auto& server = servers[which];
-    if (!server)
+    if (!server) {
         server = std::make_shared<db::embedded::EmbeddedServer>(testing_support::GeneratedDemoServers(which));
+        demo::registerProcedures(*server);  // the companies' date function
+    }
     return server;
 }
 
@@ -121,13 +124,15 @@ TEST(DemoBusiness, AMonthsCartonsAgreeInEveryTableThatHoldsThem)
                            "WHERE d.Status = 2 AND d.FinalDay %1) - (SELECT ISNULL(SUM(NetRial), 0) FROM SaleReturn WHERE ReturnDay %1)")
                 .arg(range));
         nonEmpty += invoices != QLatin1String("0.000");
+        // The maker's summaries are empty (the monitoring window's empty company).
+        const bool summarised = c.company != 23;
         EXPECT_EQ(firstOf(c.today, c.database,
                           QStringLiteral("SELECT ISNULL(SUM(OAmount_%1), 0) FROM cumulative_SaleFact2 WHERE typeCode = 1").arg(QLatin1String(c.period))),
-                  invoices);
+                  summarised ? invoices : QStringLiteral("0.000"));
         EXPECT_EQ(firstOf(c.today, c.database,
                           QStringLiteral("SELECT ISNULL(SUM(NetPrice_OAmount_%1), 0) FROM cumulative_SaleFact2 WHERE typeCode = 1")
                               .arg(QLatin1String(c.period))),
-                  invoiceRials);
+                  summarised ? invoiceRials : QStringLiteral("0.000"));
         EXPECT_EQ(firstOf(c.today, c.database,
                           QStringLiteral("SELECT ISNULL(SUM(Box) - SUM(ReturnBox), 0) FROM Alerts..DailySale WHERE CompanyNO = %1 "
                                          "AND SaleDay %2").arg(c.company).arg(range)),
@@ -150,9 +155,10 @@ TEST(DemoBusiness, AMonthsCartonsAgreeInEveryTableThatHoldsThem)
         // Pre-invoices and finals by the day they were ordered.
         EXPECT_EQ(firstOf(c.today, c.database,
                           QStringLiteral("SELECT ISNULL(SUM(OAmount_%1), 0) FROM cumulative_SaleFact2 WHERE typeCode = 0").arg(QLatin1String(c.period))),
-                  firstOf(c.today, c.database,
-                          QStringLiteral("SELECT ISNULL(SUM(r.Box), 0) FROM SaleDoc d JOIN SaleDocRow r ON r.SaleDocID = d.SaleDocID "
-                                         "WHERE d.Status IN (1, 2) AND d.OrderDay %1").arg(range)));
+                  summarised ? firstOf(c.today, c.database,
+                                       QStringLiteral("SELECT ISNULL(SUM(r.Box), 0) FROM SaleDoc d JOIN SaleDocRow r ON r.SaleDocID = d.SaleDocID "
+                                                      "WHERE d.Status IN (1, 2) AND d.OrderDay %1").arg(range))
+                             : QStringLiteral("0.000"));
     }
     EXPECT_GE(nonEmpty, 10);
 }
@@ -183,15 +189,8 @@ TEST(DemoBusiness, StockIsReceiptsLessIssues)
                                   .arg(balances)),
                       QStringLiteral("0.000"));
         }
-        // The factories' stock of finished products in the maker's summary too.
-        const auto rows = rowsOf(today, "Veslan",
-                                 QStringLiteral("SELECT COUNT(*), SUM(CASE WHEN b.Balance = m.Mjd THEN 1 ELSE 0 END) "
-                                                "FROM cumulative_ProductMjd m JOIN Anbar..aAnbar a ON a.Dsc = m.CityName "
-                                                "JOIN (%1) b ON b.AnbarSN = a.AnbarSN AND b.KalaSN = m.ProductID")
-                                     .arg(balances));
-        ASSERT_EQ(rows.size(), 1u);
-        EXPECT_GT(rows[0][0].toInt64(), 20);
-        EXPECT_EQ(rows[0][1].toInt64(), rows[0][0].toInt64());
+        // The maker's summaries are empty.
+        EXPECT_EQ(firstOf(today, "Veslan", QStringLiteral("SELECT COUNT(*) FROM cumulative_ProductMjd")), QStringLiteral("0.000"));
     }
 }
 
@@ -458,10 +457,14 @@ TEST(DemoBusiness, CompanyDatabasesCarryTheirOptionalSummaries)
             else
                 EXPECT_EQ(rows, c.rows) << table;
         }
-        // Every company database has the summaries the monitoring window always reads.
-        EXPECT_EQ(textOf(DemoToday::Fixed, c.database,
-                         QStringLiteral("Select CalcDate from cumulative_SaleFact_RunInfo with(Nolock) Where Code = 'cumulative_SaleFact'")),
-                  QStringLiteral("1405/09/22"));
+        // Every company database has the summaries the monitoring window always reads;
+        // نوسار's build time is missing, the window keeps its label's first text.
+        EXPECT_EQ(firstOf(DemoToday::Fixed, c.database, QStringLiteral("SELECT COUNT(*) FROM cumulative_SaleFact_RunInfo")),
+                  QLatin1String(c.database) == QLatin1String("NosarPakhsh") ? QStringLiteral("0.000") : QStringLiteral("1.000"));
+        if (QLatin1String(c.database) != QLatin1String("NosarPakhsh"))
+            EXPECT_EQ(textOf(DemoToday::Fixed, c.database,
+                             QStringLiteral("Select CalcDate from cumulative_SaleFact_RunInfo with(Nolock) Where Code = 'cumulative_SaleFact'")),
+                      QStringLiteral("1405/09/22"));
     }
     // كاروند keeps no stock in the group's warehouses.
     EXPECT_EQ(firstOf(DemoToday::Fixed, "KarvandPakhsh", QStringLiteral("SELECT COUNT(*) FROM cumulative_ProductMjd")),
@@ -489,6 +492,61 @@ TEST(DemoBusiness, CompanyDatabasesCarryTheirOptionalSummaries)
     ASSERT_EQ(company.size(), 1u);
     EXPECT_EQ(number(company[0][0]), number(base[0][0]));
     EXPECT_LE(company[0][1].toInt64(), base[0][1].toInt64());
+}
+
+TEST(DemoBusiness, MonitoringSummariesHoldWhatTheLayoutsRead)
+{
+    // The forecast stands on F rows only: on O rows too it would be summed twice.
+    for (const char* database : {"MirtashPakhsh", "NosarPakhsh", "Veslan"}) {
+        SCOPED_TRACE(database);
+        EXPECT_EQ(firstOf(DemoToday::Fixed, database,
+                          QStringLiteral("SELECT COUNT(*) FROM cumulative_SaleFact2 WHERE typeCode = 0 AND "
+                                         "(EstNum_Last <> 0 OR EstNum_Current <> 0 OR EstPrice_Last <> 0 OR EstPrice_Current <> 0)")),
+                  QStringLiteral("0.000"));
+    }
+    // Returns above sales: a negative F group of last month.
+    EXPECT_LT(firstOf(DemoToday::Fixed, "MirtashPakhsh",
+                      QStringLiteral("SELECT MIN(s) FROM (SELECT SUM(OAmount_Last) AS s FROM cumulative_SaleFact2 "
+                                     "WHERE typeCode = 1 GROUP BY CityName, PtypeDesc) AS g"))
+                  .toDouble(),
+              0);
+    // Stock: codes of four and of seven digits side by side (numeric order puts 9001
+    // first), negative and zero final stock.
+    EXPECT_EQ(textOf(DemoToday::Fixed, "MirtashPakhsh",
+                     QStringLiteral("SELECT TOP 1 ProductCode FROM cumulative_ProductMjd ORDER BY convert(bigint, ProductCode)")),
+              QStringLiteral("9001"));
+    EXPECT_GT(firstOf(DemoToday::Fixed, "MirtashPakhsh",
+                      QStringLiteral("SELECT COUNT(*) FROM cumulative_ProductMjd WHERE ProductCode = '5001001'")).toDouble(),
+              0);
+    EXPECT_GT(firstOf(DemoToday::Fixed, "MirtashPakhsh",
+                      QStringLiteral("SELECT COUNT(*) FROM cumulative_ProductMjd WHERE Mjd - OpenInv = 0")).toDouble(),
+              0);
+    EXPECT_GT(firstOf(DemoToday::Fixed, "NosarPakhsh",
+                      QStringLiteral("SELECT COUNT(*) FROM cumulative_ProductMjd WHERE Mjd - OpenInv < 0")).toDouble(),
+              0);
+    // A branch name over 60 characters.
+    EXPECT_GT(firstOf(DemoToday::Fixed, "NosarPakhsh", QStringLiteral("SELECT MAX(LEN(CityName)) FROM cumulative_SaleFact2")).toDouble(),
+              60);
+    // Year-months sort across 1399 -> 1400, and the invoice dates read as four-digit years.
+    const auto months = rowsOf(DemoToday::NewYear, "MirtashPakhsh",
+                               QStringLiteral("SELECT DISTINCT OrderDate FROM cumulative_InvoiceInfo2 ORDER BY OrderDate"));
+    QStringList seen;
+    for (const auto& row : months)
+        seen << row[0].toString();
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.front(), QStringLiteral("1399/01"));
+    EXPECT_EQ(seen.back(), QStringLiteral("1400/01"));
+    EXPECT_EQ(seen.size(), 13);
+    EXPECT_EQ(textOf(DemoToday::NewYear, "MirtashPakhsh", QStringLiteral("SELECT dbo.FormatDate('000115')")),
+              QStringLiteral("1400/01/15"));
+    EXPECT_EQ(textOf(DemoToday::NewYear, "MirtashPakhsh", QStringLiteral("SELECT dbo.FormatDate('991229')")),
+              QStringLiteral("1399/12/29"));
+    EXPECT_EQ(textOf(DemoToday::NewYear, "MirtashPakhsh", QStringLiteral("SELECT dbo.FormatDate('1400/01')")),
+              QStringLiteral("1400/01"));
+    // This year's cultural sales, their dates read in 1400.
+    EXPECT_TRUE(textOf(DemoToday::NewYear, "MirtashPakhsh",
+                       QStringLiteral("SELECT TOP 1 dbo.FormatDate(FactorDate) FROM CumulativeCofee ORDER BY FactorDay"))
+                    .startsWith(QStringLiteral("1400/01/")));
 }
 
 TEST(DemoBusiness, FactsHaveNullAndUnknownKeysAndStopAtToday)

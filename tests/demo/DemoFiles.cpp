@@ -17,7 +17,7 @@ const std::vector<UserPassword>& publishedPasswords()
     static const std::vector<UserPassword> list = {
         {42, "modir42"},      {69, "fanavari69"}, {101, "foroosh101"},  {102, "bazargani102"},
         {103, "mali103"},     {104, "barname104"}, {105, "hesabres105"}, {106, "gheirfaal106"},
-        {107, "pakhsh107"},
+        {107, "pakhsh107"},   {108, "gozaresh108"},
     };
     return list;
 }

@@ -322,6 +322,7 @@ TEST(DemoGenerator, DemoUsersCoverEveryCaseOfTheLogin)
         {105, 1, {"23"}, "0", 32},                             // view only
         {106, 0, {"23"}, "0.101", 32},                         // inactive
         {107, 1, {"31"}, "0.201", 31},                         // no exit; one right by insert alone
+        {108, 1, {"23"}, "0.101", 32},                         // reports, but no company to see
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.user);

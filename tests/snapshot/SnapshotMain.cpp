@@ -12,11 +12,13 @@
 #include "security/Session.h"
 #include "support/griddemo/frmGridDemo.h"
 #include "reports/estimate/Frm_Rpt_EstimateuntilHaml.h"
+#include "analytics/monitoring/Frm_SalesMonitoring.h"
 #include "reports/tree/frmReportTree.h"
 #include "reports/tree/frmReportTree_Sum.h"
 #include "reports/tree/ReportTreeQuery.h"
 #include <QLineEdit>
 #include <QPushButton>
+#include <QCheckBox>
 #include <QRadioButton>
 #include "datalib/SarCommand.h"
 #include "platform/ui/Fonts.h"
@@ -247,6 +249,31 @@ int main(int argc, char** argv)
             QApplication::processEvents();
             ok &= save(plans, directory, QStringLiteral("Frm_Rpt_EstimateuntilHaml"));
             plans.close();
+
+            // Real-time sales monitoring on ميرتاش پخش as user 42 sees it: every option,
+            // layout 1 with the forecast and as percentages.
+            grids::context().session().CurrentUserID = 42;
+            analytics::Frm_SalesMonitoring monitoring(&reporting);
+            monitoring.resize(1280, 760);
+            monitoring.show();
+            QApplication::processEvents();
+            for (const analytics::MonitoringOption option : analytics::SalesMonitoringQuery::Options()) {
+                monitoring.OptionButton(option)->click();
+                QApplication::processEvents();
+                ok &= save(monitoring, directory,
+                           QStringLiteral("Frm_SalesMonitoring-") + analytics::SalesMonitoringQuery::ControlName(option));
+            }
+            monitoring.Opt_CityPtype->click();
+            monitoring.chk_Estimate->click();
+            QApplication::processEvents();
+            ok &= save(monitoring, directory, QStringLiteral("Frm_SalesMonitoring-Opt_CityPtype-chk_Estimate"));
+            monitoring.chk_Estimate->click();
+            monitoring.Opt_JustCity->click();
+            monitoring.Chk_Darsad->click();
+            QApplication::processEvents();
+            ok &= save(monitoring, directory, QStringLiteral("Frm_SalesMonitoring-Opt_JustCity-Chk_Darsad"));
+            monitoring.close();
+            grids::context().session() = security::SessionValues();
         }
         datalib::SystemObject()->SetInterface(nullptr);
         db::setEmbeddedSessionFactory(nullptr);

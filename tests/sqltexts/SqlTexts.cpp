@@ -498,16 +498,15 @@ std::vector<SqlText> build()
     t.notYet("FrmOlapWarehouse.LoadCubes.ChartTypes", "OlapWarehouse", "Select * from ChartTypes");
 
     // --- Sales by product group (and the company selector of the sales windows) --
-    t.notYet("frmRptSaleOnCategory.dcbCompany", "Reporting",
-             "SELECT Distinct CompanyAccess.CompanyAccessID AS CompanyAccessID , CompanyAccess.CompanyDesc AS CompanyDesc "
-             "FROM  CompanyAccessUser INNER JOIN CompanyAccess ON CompanyAccessUser.CompanyAccessID = "
-             "CompanyAccess.CompanyAccessID Where UserId = 42 Order by 1 ");
-    t.notYet("frmRptSaleOnCategory.dcbCompany.First", "Reporting",
-             "SELECT Top 1  CompanyAccess.CompanyAccessID AS CompanyAccessID  FROM  CompanyAccessUser INNER JOIN "
-             "CompanyAccess ON CompanyAccessUser.CompanyAccessID = CompanyAccess.CompanyAccessID Where UserId = 42 "
-             "Order by 1 ");
-    t.notYet("frmRptSaleOnCategory.ConnectCompany", "Reporting",
-             "SELECT ServerIP, DBName FROM  CompanyAccess Where CompanyAccessId = 1.101");
+    t.runs("FillCompanySelector", "Reporting",
+           "SELECT Distinct CompanyAccess.CompanyAccessID AS CompanyAccessID , CompanyAccess.CompanyDesc AS CompanyDesc "
+           "FROM  CompanyAccessUser INNER JOIN CompanyAccess ON CompanyAccessUser.CompanyAccessID = "
+           "CompanyAccess.CompanyAccessID Where UserId = 42 Order by 1 ");
+    t.runs("FillCompanySelector.First", "Reporting",
+           "SELECT Top 1  CompanyAccess.CompanyAccessID AS CompanyAccessID  FROM  CompanyAccessUser INNER JOIN "
+           "CompanyAccess ON CompanyAccessUser.CompanyAccessID = CompanyAccess.CompanyAccessID Where UserId = 42 "
+           "Order by 1 ");
+    t.runs("ConnectCompany", "Reporting", "SELECT ServerIP, DBName FROM  CompanyAccess Where CompanyAccessId = 1.101");
     t.notYet("frmRptSaleOnCategory.ConnectCompany.pTypes", "MirtashPakhsh",
              "Select Cast(0 as Bit) As Enabled , PtypeId , PTypeDesc  from pTypes Order by ptypeDesc ");
     t.notYet("frmRptSaleOnCategory.ConnectCompany.BaseBranchesPTypes", "NosarPakhsh",
@@ -527,58 +526,62 @@ std::vector<SqlText> build()
              "Exec Sp_GetCustomerRankingsAllOrderStatistics 3 ,'050401', '050415','12,15',''");
 
     // --- Real-time sales monitoring ----------------------------------------------
-    t.notYet("Frm_SalesMonitoring.RunInfo", "MirtashPakhsh",
-             "Select * from cumulative_SaleFact_RunInfo with(Nolock) Where Code = 'cumulative_SaleFact'");
-    t.notYet("Frm_SalesMonitoring.ShowSpecialProducts.RunInfo", "MirtashPakhsh",
-             "Select * from Cumulative_SaleFact_RunInfo with(Nolock) Where Code = 'cumulative_SaleFact'");
+    t.runs("Frm_SalesMonitoring.RunInfo", "MirtashPakhsh",
+           "Select * from cumulative_SaleFact_RunInfo with(Nolock) Where Code = 'cumulative_SaleFact'");
+    t.runs("Frm_SalesMonitoring.CulturalTables", "MirtashPakhsh",
+           "Select object_id('CumulativeCofee') , object_id('CumulativeCofee2')");
+    t.runs("Frm_SalesMonitoring.CompanyGranted", "Reporting",
+           "SELECT COUNT(*) FROM CompanyAccessUser Where CompanyAccessID = 1.101 And UserId = 42");
+    t.runs("Frm_SalesMonitoring.ShowSpecialProducts.RunInfo", "MirtashPakhsh",
+           "Select * from Cumulative_SaleFact_RunInfo with(Nolock) Where Code = 'cumulative_SaleFact'");
     for (const bool estimate : {false, true}) {
         for (const Grouping& g : kMacroGroupings) {
             const QString id = QStringLiteral("Frm_SalesMonitoring.ShowMacroSales.") + u8(g.option)
                                + (estimate ? QStringLiteral(".chk_Estimate") : QString());
-            t.notYet(id.toUtf8().constData(), "MirtashPakhsh", macroSales(g.list, g.tail, estimate));
+            t.runs(id.toUtf8().constData(), "MirtashPakhsh", macroSales(g.list, g.tail, estimate));
         }
     }
-    t.notYet("Frm_SalesMonitoring.ShowInvoiceStats.Opt_Year_City", "MirtashPakhsh",
-             "Select OrderDate [سال-ماه],CityName [شركت/شعبه],ProvName [استان],CName [شهر],Saledoctypedesc [كانال],"
-             "Area [منطقه],SellerName [فروشنده],InvoiceCount [تعداد فاكتور],Avg_Of_InvoiceRow [ميانگين تعداد رديف "
-             "فاكتورها],Avg_Of_Ptype_InvoiceRow as [ميانگين گروه كالا در رديف فاكتور] from cumulative_InvoiceInfo2 "
-             "with(Nolock) Order by OrderDate,CityName,ProvName,Cname,Saledoctypedesc,Area,SellerName");
-    t.notYet("Frm_SalesMonitoring.ShowInvoiceStats.Opt_Year_City_Seller", "MirtashPakhsh",
-             "Select OrderDate [سال-ماه],CityName [شركت/شعبه],ProvName [استان],CName [شهر],SellerName [فروشنده],"
-             "Area [منطقه],Saledoctypedesc [كانال],InvoiceCount [تعداد فاكتور],Avg_Of_InvoiceRow [ميانگين تعداد رديف "
-             "فاكتورها],Avg_Of_Ptype_InvoiceRow as [ميانگين گروه كالا در رديف فاكتور] from cumulative_InvoiceInfo2 "
-             "with(Nolock) Order by OrderDate,CityName,ProvName,Cname,SellerName,Area,Saledoctypedesc");
-    t.notYet("Frm_SalesMonitoring.ShowStock.Opt_City_Product", "MirtashPakhsh",
-             "Select CityName [شركت/شعبه],ProductCode [كد كالا],ProductName [نام كالا],Mjd [موجودي],OpenInv "
-             "[درخواست هاي باز],MJD - OPenInv as [موجودي نهايي] from cumulative_ProductMjd with(Nolock)  Order by "
-             "CityName,convert(bigint,ProductCode)");
-    t.notYet("Frm_SalesMonitoring.ShowStock.Opt_Product_city", "MirtashPakhsh",
-             "Select  ProductCode  [كد كالا],ProductName [نام كالا],CityName [شركت/شعبه],Mjd [موجودي],OpenInv "
-             "[درخواست هاي باز],MJD - OPenInv as [موجودي نهايي] from cumulative_ProductMjd with(Nolock)  Order by "
-             "convert(bigint,ProductCode),CityName");
-    t.notYet("Frm_SalesMonitoring.ShowStock.opt_JustProduct", "MirtashPakhsh",
-             "Select  ProductCode  [كد كالا],ProductName [نام كالا],sum(Mjd) [موجودي],sum(OpenInv) [درخواست هاي باز],"
-             "sum(MJD - OPenInv) as [مانده موجودي] from cumulative_ProductMjd with(Nolock)  Group by "
-             "ProductCode,ProductName  Order by   convert(bigint,ProductCode)");
-    t.notYet("Frm_SalesMonitoring.ShowSpecialProducts", "MirtashPakhsh",
-             "Select Finaldate [سال-ماه], CompanyName [شركت],CityName [شهر] , BrandName As [نام تجاري],ProductCode as "
-             "[كد كالا],ProductName as [نام كالا],Customer_InvoiceCount as [تعداد مشتريان],InvoiceCount [تعداد فاكتور],"
-             "SellerCount [تعداد فروشنده],Famount as [كارتن],netPrice as [ريال] From cumulative_SpeProductInfo2 "
-             "with(Nolock) Order by Finaldate desc,CompanyName , CityName ,ProductCode desc");
-    t.notYet("Frm_SalesMonitoring.ShowSpecialProductsII", "MirtashPakhsh",
-             "Select Finaldate [سال-ماه],ProductCode as [كد كالا],ProductName as [نام كالا],CityName [شركت/شعبه],"
-             "Customer_InvoiceCount as [تعداد مشتريان],InvoiceCount [تعداد فاكتور],SellerCount [تعداد فروشنده],Famount "
-             "as [كارتن],netPrice as [ريال] from cumulative_SpeProductInfo2 with(Nolock) where isnull(IsBaseData,0) = 1 "
-             "Order by Finaldate desc,ProductCode desc,CityName");
-    t.notYet("Frm_SalesMonitoring.ShowCulturalSales", "Veslan",
-             "Select ProductCode + ' - '+ProductName as [كالا],BankName [شعبه],SellerCode + ' - ' +SellerName [فروشنده], "
-             "dbo.FormatDate(FactorDate)  [تاريخ فاكتور], QuantityO [تعداد درخواست], NetPriceO [مبلغ درخواست], "
-             "QuantityF [تعداد قطعي], NetPriceF [مبلغ قطعي]  from CumulativeCofee with(Nolock)  Order by ProductCode "
-             "desc,BankName");
-    t.notYet("Frm_SalesMonitoring.ShowCulturalStats", "Veslan",
-             "Select ProductCode +' - '+ ProductName [كالا], CityName [شركت],  SUMCustomerO [تعداد مشتري/درخواست], "
-             "SumFactorO [تعداد فاكتور/درخواست], SUMCustomerF [تعداد مشتري/قطعي], SumFactorF [تعداد فاكتور/قطعي]  "
-             "from CumulativeCofee2 with(Nolock)  Order by ProductCode desc, CityName");
+    t.runs("Frm_SalesMonitoring.ShowInvoiceStats.Opt_Year_City", "MirtashPakhsh",
+           "Select OrderDate [سال-ماه],CityName [شركت/شعبه],ProvName [استان],CName [شهر],Saledoctypedesc [كانال],"
+           "Area [منطقه],SellerName [فروشنده],InvoiceCount [تعداد فاكتور],Avg_Of_InvoiceRow [ميانگين تعداد رديف "
+           "فاكتورها],Avg_Of_Ptype_InvoiceRow as [ميانگين گروه كالا در رديف فاكتور] from cumulative_InvoiceInfo2 "
+           "with(Nolock) Order by OrderDate,CityName,ProvName,Cname,Saledoctypedesc,Area,SellerName");
+    t.runs("Frm_SalesMonitoring.ShowInvoiceStats.Opt_Year_City_Seller", "MirtashPakhsh",
+           "Select OrderDate [سال-ماه],CityName [شركت/شعبه],ProvName [استان],CName [شهر],SellerName [فروشنده],"
+           "Area [منطقه],Saledoctypedesc [كانال],InvoiceCount [تعداد فاكتور],Avg_Of_InvoiceRow [ميانگين تعداد رديف "
+           "فاكتورها],Avg_Of_Ptype_InvoiceRow as [ميانگين گروه كالا در رديف فاكتور] from cumulative_InvoiceInfo2 "
+           "with(Nolock) Order by OrderDate,CityName,ProvName,Cname,SellerName,Area,Saledoctypedesc");
+    t.runs("Frm_SalesMonitoring.ShowStock.Opt_City_Product", "MirtashPakhsh",
+           "Select CityName [شركت/شعبه],ProductCode [كد كالا],ProductName [نام كالا],Mjd [موجودي],OpenInv "
+           "[درخواست هاي باز],MJD - OPenInv as [موجودي نهايي] from cumulative_ProductMjd with(Nolock)  Order by "
+           "CityName,convert(bigint,ProductCode)");
+    t.runs("Frm_SalesMonitoring.ShowStock.Opt_Product_city", "MirtashPakhsh",
+           "Select  ProductCode  [كد كالا],ProductName [نام كالا],CityName [شركت/شعبه],Mjd [موجودي],OpenInv "
+           "[درخواست هاي باز],MJD - OPenInv as [موجودي نهايي] from cumulative_ProductMjd with(Nolock)  Order by "
+           "convert(bigint,ProductCode),CityName");
+    t.runs("Frm_SalesMonitoring.ShowStock.opt_JustProduct", "MirtashPakhsh",
+           "Select  ProductCode  [كد كالا],ProductName [نام كالا],sum(Mjd) [موجودي],sum(OpenInv) [درخواست هاي باز],"
+           "sum(MJD - OPenInv) as [مانده موجودي] from cumulative_ProductMjd with(Nolock)  Group by "
+           "ProductCode,ProductName  Order by   convert(bigint,ProductCode)");
+    t.runs("Frm_SalesMonitoring.ShowSpecialProducts", "MirtashPakhsh",
+           "Select Finaldate [سال-ماه], CompanyName [شركت],CityName [شهر] , BrandName As [نام تجاري],ProductCode as "
+           "[كد كالا],ProductName as [نام كالا],Customer_InvoiceCount as [تعداد مشتريان],InvoiceCount [تعداد فاكتور],"
+           "SellerCount [تعداد فروشنده],Famount as [كارتن],netPrice as [ريال] From cumulative_SpeProductInfo2 "
+           "with(Nolock) Order by Finaldate desc,CompanyName , CityName ,ProductCode desc");
+    t.runs("Frm_SalesMonitoring.ShowSpecialProductsII", "MirtashPakhsh",
+           "Select Finaldate [سال-ماه],ProductCode as [كد كالا],ProductName as [نام كالا],CityName [شركت/شعبه],"
+           "Customer_InvoiceCount as [تعداد مشتريان],InvoiceCount [تعداد فاكتور],SellerCount [تعداد فروشنده],Famount "
+           "as [كارتن],netPrice as [ريال] from cumulative_SpeProductInfo2 with(Nolock) where isnull(IsBaseData,0) = 1 "
+           "Order by Finaldate desc,ProductCode desc,CityName");
+    t.runs("Frm_SalesMonitoring.ShowCulturalSales", "MirtashPakhsh",
+           "Select ProductCode + ' - '+ProductName as [كالا],BankName [شعبه],SellerCode + ' - ' +SellerName [فروشنده], "
+           "dbo.FormatDate(FactorDate)  [تاريخ فاكتور], QuantityO [تعداد درخواست], NetPriceO [مبلغ درخواست], "
+           "QuantityF [تعداد قطعي], NetPriceF [مبلغ قطعي]  from CumulativeCofee with(Nolock)  Order by ProductCode "
+           "desc,BankName");
+    t.runs("Frm_SalesMonitoring.ShowCulturalStats", "MirtashPakhsh",
+           "Select ProductCode +' - '+ ProductName [كالا], CityName [شركت],  SUMCustomerO [تعداد مشتري/درخواست], "
+           "SumFactorO [تعداد فاكتور/درخواست], SUMCustomerF [تعداد مشتري/قطعي], SumFactorF [تعداد فاكتور/قطعي]  "
+           "from CumulativeCofee2 with(Nolock)  Order by ProductCode desc, CityName");
 
     // --- Supply chain performance ------------------------------------------------
     t.notYet("frm_supplychain.cmdServer", "Reporting",
