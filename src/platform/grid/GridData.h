@@ -99,7 +99,8 @@ public:
     int DefaultRowHeight() const { return defaultRowHeight_; }
     bool HasOwnRowHeight(int row) const { return row >= 0 && row < Rows() && rows_[row].height >= 0; }
     // The texts of a column that are likely the widest when shown: the longest text,
-    // the largest and smallest numbers formatted, every total row's text. One pass.
+    // the largest and smallest numbers formatted, of the data rows and of the total
+    // rows (within each number format). One pass.
     QStringList WidestTexts(int col) const;
     int ColAlignment(int col) const;
     void SetColAlignment(int col, int code);  // col -1: every column
@@ -351,11 +352,14 @@ private:
         return (std::uint64_t(rows_[row].slot) << 20) | std::uint32_t(col);
     }
     const Style* styleOf(int row, int col) const;
+    template <typename RowList, typename F> void restyle(const RowList& rows, int col1, int col2, F&& apply);
     template <typename F> void forRange(int row1, int col1, int row2, int col2, F&& apply);
     std::uint16_t internStyle(Style style);
     void dropUnusedStyles();
-    // Back colour, fore colour and bold of a range in one pass (one look-up a cell).
-    void styleRange(int row1, int col1, int row2, int col2, const QColor& back, const QColor& fore, bool bold);
+    // Back colour, fore colour and bold of the cells of a list of rows (valid, any
+    // order) in one pass, and a format for one column of them.
+    void styleRows(const std::vector<int>& rows, int col1, int col2, const QColor& back, const QColor& fore, bool bold);
+    void formatRows(const std::vector<int>& rows, int col, const QString& format);
     // Applies to one column, or to every column for col -1; false for any other col.
     template <typename F> bool eachColumn(int col, F&& apply);
     void changed(Change change);

@@ -85,29 +85,49 @@ QStringList GridData::WidestTexts(int col) const
     QStringList out;
     if (col < 0 || col >= Cols())
         return out;
-    int longestRow = -1;
-    qsizetype longest = -1;
-    int maxRow = -1;
-    int minRow = -1;
+    // Candidates among the data rows and, apart, among the total rows: the longest
+    // text and the largest and smallest numbers. Total rows may show their numbers
+    // through formats of their own, so their numbers are compared within each format.
+    struct Extremes {
+        int longestRow = -1;
+        qsizetype longest = -1;
+        int maxRow = -1;
+        int minRow = -1;
+    };
+    Extremes data;
+    std::vector<std::pair<QString, Extremes>> totals;  // by the cell's format; few
     for (int r = fixedRows_; r < Rows(); ++r) {
         const Cell& cell = cellAt(r, col);
+        Extremes* e = &data;
         if (rows_[r].subtotal) {
-            out << DisplayText(r, col);
-        } else if (cell.kind == Kind::Text) {
-            if (texts_[cell.text].size() > longest) {
-                longest = texts_[cell.text].size();
-                longestRow = r;
+            const QString format = cellFormat(r, col);
+            auto it = std::find_if(totals.begin(), totals.end(), [&](const auto& t) { return t.first == format; });
+            if (it == totals.end()) {
+                totals.emplace_back(format, Extremes());
+                it = totals.end() - 1;
+            }
+            e = &it->second;
+        }
+        if (cell.kind == Kind::Text) {
+            if (texts_[cell.text].size() > e->longest) {
+                e->longest = texts_[cell.text].size();
+                e->longestRow = r;
             }
         } else if (cell.kind == Kind::Number || cell.kind == Kind::Date) {
-            if (maxRow < 0 || cell.number > cellAt(maxRow, col).number)
-                maxRow = r;
-            if (minRow < 0 || cell.number < cellAt(minRow, col).number)
-                minRow = r;
+            if (e->maxRow < 0 || cell.number > cellAt(e->maxRow, col).number)
+                e->maxRow = r;
+            if (e->minRow < 0 || cell.number < cellAt(e->minRow, col).number)
+                e->minRow = r;
         }
     }
-    for (int r : {longestRow, maxRow, minRow})
-        if (r >= 0)
-            out << DisplayText(r, col);
+    auto add = [&](const Extremes& e) {
+        for (int r : {e.longestRow, e.maxRow, e.minRow})
+            if (r >= 0)
+                out << DisplayText(r, col);
+    };
+    for (const auto& [format, e] : totals)
+        add(e);
+    add(data);
     return out;
 }
 

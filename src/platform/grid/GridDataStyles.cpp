@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <ranges>
 
 namespace platform::grid {
 
@@ -84,26 +85,15 @@ void GridData::dropUnusedStyles()
     }
 }
 
-// Applies a change to every cell of a range. Cells of one style become cells of one
-// new style, so the change is worked out once per distinct style, not once per cell.
-template <typename F> void GridData::forRange(int row1, int col1, int row2, int col2, F&& apply)
+// Applies a change to the cells of the given rows between two columns (clamped by the
+// caller). Cells of one style become cells of one new style, so the change is worked
+// out once per distinct style, not once per cell.
+template <typename RowList, typename F> void GridData::restyle(const RowList& rows, int col1, int col2, F&& apply)
 {
-    if (row2 < 0)
-        row2 = row1;
-    if (col2 < 0)
-        col2 = col1;
-    if (row1 > row2)
-        std::swap(row1, row2);
-    if (col1 > col2)
-        std::swap(col1, col2);
-    row1 = std::max(row1, 0);
-    col1 = std::max(col1, 0);
-    row2 = std::min(row2, Rows() - 1);
-    col2 = std::min(col2, Cols() - 1);
-    // old id -> new id; a range rarely holds more than a few styles
+    // old id -> new id; the cells changed rarely hold more than a few styles
     std::array<std::pair<std::uint16_t, std::uint16_t>, 16> seen;
     std::size_t seenCount = 0;
-    for (int r = row1; r <= row2; ++r) {
+    for (const int r : rows) {
         for (int c = col1; c <= col2; ++c) {
             Cell& cell = cellAt(r, c);
             const std::uint16_t old = cell.style;
@@ -141,15 +131,47 @@ template <typename F> void GridData::forRange(int row1, int col1, int row2, int 
     changed(Change::Cells);
 }
 
-void GridData::styleRange(int row1, int col1, int row2, int col2, const QColor& back, const QColor& fore, bool bold)
+template <typename F> void GridData::forRange(int row1, int col1, int row2, int col2, F&& apply)
 {
-    forRange(row1, col1, row2, col2, [&](Style& s) {
+    if (row2 < 0)
+        row2 = row1;
+    if (col2 < 0)
+        col2 = col1;
+    if (row1 > row2)
+        std::swap(row1, row2);
+    if (col1 > col2)
+        std::swap(col1, col2);
+    row1 = std::max(row1, 0);
+    col1 = std::max(col1, 0);
+    row2 = std::min(row2, Rows() - 1);
+    col2 = std::min(col2, Cols() - 1);
+    restyle(std::views::iota(row1, std::max(row1, row2 + 1)), col1, col2, std::forward<F>(apply));
+}
+
+void GridData::styleRows(const std::vector<int>& rows, int col1, int col2, const QColor& back, const QColor& fore,
+                         bool bold)
+{
+    col1 = std::max(col1, 0);
+    col2 = std::min(col2, Cols() - 1);
+    restyle(rows, col1, col2, [&](Style& s) {
         if (back.isValid())
             s.back = back;
         if (fore.isValid())
             s.fore = fore;
         if (bold)
             s.bold = true;
+    });
+}
+
+void GridData::formatRows(const std::vector<int>& rows, int col, const QString& format)
+{
+    if (col < 0 || col >= Cols())
+        return;
+    restyle(rows, col, col, [&](Style& s) {
+        if (format.isEmpty())
+            s.format.reset();
+        else
+            s.format = format;
     });
 }
 

@@ -211,6 +211,8 @@ bool GridData::Subtotal(int aggregate, int groupOn, int totalOn, const QString& 
             if (IsNumberCell(r, totalOn))
                 grand += ValueMatrix(r, totalOn);
 
+    std::vector<int> styled;
+    styled.reserve(std::min(groups.size(), totals.size()));
     for (std::size_t g = 0; g < groups.size() && g < totals.size(); ++g) {
         const int t = totals[g];
         const int first = nowData[groups[g].first];
@@ -230,9 +232,7 @@ bool GridData::Subtotal(int aggregate, int groupOn, int totalOn, const QString& 
                     SetTextMatrix(t, at, caption);
             }
         }
-        const int firstCol = std::min(fixedCols_, Cols() - 1);
-        if (backColor != kNoColor || foreColor != kNoColor || bold)
-            styleRange(t, firstCol, t, Cols() - 1, back, fore, bold);
+        styled.push_back(t);
         if (aggregate == kAggNone)
             continue;
         double sum = 0, sumSq = 0, mn = 0, mx = 0;
@@ -275,9 +275,12 @@ bool GridData::Subtotal(int aggregate, int groupOn, int totalOn, const QString& 
             SetNumber(t, totalOn, *result);
         else
             SetEmpty(t, totalOn);
-        if (!format.isEmpty())
-            SetCellFormat(t, totalOn, t, totalOn, format);
     }
+    // The rows' colours and the totals' format, in one pass each.
+    if (backColor != kNoColor || foreColor != kNoColor || bold)
+        styleRows(styled, std::min(fixedCols_, Cols() - 1), Cols() - 1, back, fore, bold);
+    if (!format.isEmpty() && aggregate != kAggNone)
+        formatRows(styled, totalOn, format);
     changed(Change::Structure);
     EndUpdate();
     return true;
