@@ -2,6 +2,11 @@
 
 #include "datalib/CDataView.h"
 
+#include "datalib/CReportCtrl.h"
+#include "datalib/CSystem.h"
+#include "datalib/LibraryInterface.h"
+#include "platform/report/ReportViewer.h"
+
 #include "datalib/CConnection.h"
 #include "datalib/CFilterCtrl.h"
 #include "datalib/CSystem.h"
@@ -291,8 +296,28 @@ void CDataView::SetFilter(const FilterCriteria& criteria)
 
 void CDataView::PrintGrid()
 {
-    if (printHandler())
+    if (printHandler()) {
         printHandler()(this);
+        return;
+    }
+    // The program's interface object makes the printed report; its preview opens
+    // through the program's window host.
+    CSystem* system = SystemObject();
+    LibraryInterface* library = system ? system->Interface() : nullptr;
+    if (!library || !Grid())
+        return;
+    auto controller = std::make_unique<CReportCtrl>(this);
+    platform::report::Report* report = library->GetReportForm(controller.get());
+    if (!report)
+        return;
+    // The controller lives as long as its report.
+    controller.release()->setParent(report);
+    platform::report::ShowPreview(report);
+}
+
+CReportCtrl* CDataView::ReportCtrl()
+{
+    return new CReportCtrl(this);
 }
 
 // ---------------------------------------------------------------- viewer

@@ -24,6 +24,7 @@ namespace datalib {
 
 class CConnection;
 class CDataView;
+class CReportCtrl;
 
 // Commands of the command bar and the navigation bar.
 enum Command {
@@ -277,9 +278,13 @@ public:
     void SetFilter(const FilterCriteria& criteria);
     const FilterCriteria& Filter() const { return filter_; }
     QString FilterClipText() const { return filter_.clip; }
+    // Prints the grid as shown: the program's interface object makes the printed
+    // report (GetReportForm) with a new report controller, shown in a new preview.
     void PrintGrid();
+    // A new report controller of this view (the caller owns it).
+    CReportCtrl* ReportCtrl();
 
-    // The hook the program installs once: the grid printout.
+    // A test seam: replaces what PrintGrid does.
     static void SetPrintHandler(std::function<void(CDataView*)> handler);
 
 private:

@@ -1,17 +1,24 @@
 #pragma once
 // The interface the data library calls back on the program (its interface object):
-// the dressing of command buttons, and later the report and design forms.
+// the dressing of command buttons, the printed report of a grid and the report
+// design window.
 
 #include <QString>
 
 class QAbstractButton;
 class QObject;
+class QWidget;
+
+namespace platform::report {
+class Report;
+}
 
 namespace datalib {
 
+class CReportCtrl;
+
 // What the library calls back on the program's interface object (SystemObject's
-// Interface): dressing its command buttons. The report and design forms come with the
-// report engine.
+// Interface): dressing its command buttons, the grid printout and its design window.
 class LibraryInterface {
 public:
     virtual ~LibraryInterface() = default;
@@ -22,6 +29,12 @@ public:
     // when the command bar runs top to bottom.
     virtual void SetCommandProperties(QObject* dataView, QAbstractButton* command, const QString& commandName,
                                       bool vertical) = 0;
+
+    // A new printed report of a grid, given its report controller; the caller owns it.
+    virtual platform::report::Report* GetReportForm(CReportCtrl* reportCtrl) = 0;
+    // A new design window for the controller (not shown), and the names of its two
+    // containers, in which the controller puts its controls.
+    virtual QWidget* GetDesignForm(CReportCtrl* reportCtrl, QString& picDetailName, QString& picHeaderName) = 0;
 };
 
 }  // namespace datalib

@@ -124,6 +124,8 @@ public:
     void SetDeleteQuestion(const QString& v) { lib()->SetDeleteQuestion(v); }
     int GetKeyRow(const QString& aKey) const { return lib()->GetKeyRow(aKey); }
     void ShowFilter() { lib()->ShowFilter(); }
+    // A new report controller of the view (the caller owns it).
+    datalib::CReportCtrl* ReportCtrl() { return lib()->ReportCtrl(); }
     bool PrintWithParent() const { return lib()->PrintWithParent(); }
     void SetPrintWithParent(bool v) { lib()->SetPrintWithParent(v); }
     int RowState(int aRow) const { return lib()->RowState(aRow); }

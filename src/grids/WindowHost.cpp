@@ -1,5 +1,8 @@
 #include "grids/WindowHost.h"
 
+#include "grids/mdlReportSetting.h"
+#include "platform/report/ReportViewer.h"
+
 #include <QWidget>
 
 namespace grids {
@@ -17,6 +20,11 @@ WindowHost& host()
 void SetWindowHost(WindowHost value)
 {
     host() = std::move(value);
+    // Report previews open through the same host, a new window per print request.
+    if (host())
+        InstallPreviewHost();
+    else
+        platform::report::SetPreviewHost({});
 }
 
 QWidget* ShowMdiChild(const QString& name, const WindowFactory& make, const OpenOptions& options)

@@ -2,6 +2,8 @@
 
 #include "datalib/SarCommand.h"
 #include "printing/CommandIcons.h"
+#include "printing/frmDesign/frmDesign.h"
+#include "printing/rptPublic/rptPublic.h"
 
 #include <QToolButton>
 
@@ -78,6 +80,23 @@ void CXInterface::SetCommandProperties(QObject* aDataView, QAbstractButton* aCom
         aCommand->setToolTip(withoutAccessKey(aCommand->text()));
     if (!keepCaption)
         aCommand->setText(QString());
+}
+
+platform::report::Report* CXInterface::GetReportForm(datalib::CReportCtrl* aReportCtrl)
+{
+    auto* report = new rptPublic();
+    report->SetReportCtrl(aReportCtrl);
+    return report;
+}
+
+QWidget* CXInterface::GetDesignForm(datalib::CReportCtrl* aReportCtrl, QString& apicDetailName,
+                                    QString& apicHeaderName)
+{
+    auto* form = new frmDesign();
+    form->SetReportCtrl(aReportCtrl);
+    apicDetailName = QStringLiteral("picDetail");
+    apicHeaderName = QStringLiteral("picHeader");
+    return form;
 }
 
 }  // namespace printing

@@ -1,6 +1,6 @@
 #pragma once
 // The program's interface object for the data library: command buttons dressed with
-// the program's pictures.
+// the program's pictures, the grid printout and its design window.
 
 #include "datalib/LibraryInterface.h"
 
@@ -8,7 +8,8 @@ namespace printing {
 
 // The program's interface object, handed to the data library by the main window
 // (datalib::CSystem::SetInterface). It dresses the library's command buttons with
-// the program's pictures. GetReportForm and GetDesignForm come with the report engine.
+// the program's pictures and makes the grid printout (rptPublic) and its design
+// window (frmDesign).
 class CXInterface : public datalib::LibraryInterface {
 public:
     // Only SarCommand buttons with a known command name are dressed:
@@ -21,6 +22,12 @@ public:
     // Throws std::runtime_error when a picture cannot be made.
     void SetCommandProperties(QObject* aDataView, QAbstractButton* aCommand, const QString& aCommandName,
                               bool aVertical) override;
+
+    // A new rptPublic given the controller.
+    platform::report::Report* GetReportForm(datalib::CReportCtrl* aReportCtrl) override;
+    // A new frmDesign given the controller; its containers "picDetail" and "picHeader".
+    QWidget* GetDesignForm(datalib::CReportCtrl* aReportCtrl, QString& apicDetailName,
+                           QString& apicHeaderName) override;
 
     // The picture's name for a command name; empty for a command without one.
     static QString CommandResource(const QString& aCommandName);

@@ -3,7 +3,7 @@
 #include "calendar/DateModule.h"
 #include "platform/db/Error.h"
 #include "platform/grid/GridData.h"
-#include "platform/gridfile/GridPdf.h"
+#include "printing/rptPublic/rptPublic.h"
 #include "platform/gridfile/GridWorkbook.h"
 #include "platform/os/Interaction.h"
 #include "printing/CReportMan.h"
@@ -155,9 +155,8 @@ int RunReportCommand(const QStringList& words, const std::vector<ReportMenuEntry
     else if (extension == QLatin1String("txt"))
         written = grid.SaveGrid(out, platform::grid::kSaveTabText, true, &error);
     else
-        written = platform::gridfile::SaveGridAsPdf(
-            grid, out, entry->run->caption + QStringLiteral("   ") + calendar::InsertDateSlashes(calendar::JalaliToday(QStringLiteral("LONG"))),
-            &error);
+        // As the window's Print command prints its grid (rptPublic), titled by the report.
+        written = printing::SaveGridReportAsPdf(grid, entry->run->caption, out, &error);
     if (!written)
         return say(QStringLiteral("ذخيره فايل ممكن نيست") + u'\n' + error, kRunFailed);
     return kRunWritten;

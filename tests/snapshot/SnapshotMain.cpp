@@ -11,6 +11,9 @@
 #include "platform/grid/FlexGrid.h"
 #include "security/Session.h"
 #include "support/griddemo/frmGridDemo.h"
+#include "platform/report/ReportExport.h"
+#include "platform/report/ReportViewer.h"
+#include "printing/frmDesign/frmDesign.h"
 #include "reports/estimate/Frm_Rpt_EstimateuntilHaml.h"
 #include "analytics/monitoring/Frm_SalesMonitoring.h"
 #include "reports/tree/frmReportTree.h"
@@ -189,6 +192,39 @@ int main(int argc, char** argv)
             window.view()->Grid()->Refresh();
             QApplication::processEvents();
             ok &= save(window, directory, QStringLiteral("data-view-expanded"));
+
+            // Its printout: the preview of the grid as shown, its PDF and the design window.
+            grids::context().session().CurrentUserName = QStringLiteral("مدير سيستم");
+            window.view()->DataView()->SetTableName(QStringLiteral("vw_Production"));
+            window.view()->DataView()->RunCommand(datalib::kCmdPrint);
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* preview = qobject_cast<platform::report::ReportViewer*>(top);
+                if (!preview)
+                    continue;
+                while (preview->report()->IsRunning())
+                    QApplication::processEvents();
+                preview->resize(1000, 760);
+                preview->SetZoom(-1);
+                QApplication::processEvents();
+                ok &= save(*preview, directory, QStringLiteral("report-preview"));
+                QString why;
+                const platform::report::Document& pages = preview->report()->Pages();
+                const QString base = directory + QStringLiteral("/report-preview");
+                ok &= platform::report::ExportPdf(pages, base + QStringLiteral(".pdf"), preview->report()->Caption, &why);
+                ok &= platform::report::ExportXlsx(pages, base + QStringLiteral(".xlsx"), &why);
+                ok &= platform::report::ExportRtf(pages, base + QStringLiteral(".rtf"), &why);
+                ok &= platform::report::ExportText(pages, base + QStringLiteral(".txt"), &why);
+                preview->ClickTool(QStringLiteral("طراحي"));
+                QApplication::processEvents();
+                for (QWidget* other : QApplication::topLevelWidgets())
+                    if (auto* design = qobject_cast<printing::frmDesign*>(other)) {
+                        ok &= save(*design, directory, QStringLiteral("report-design"));
+                        design->close();
+                    }
+                preview->close();
+            }
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            grids::context().session().CurrentUserName.clear();
 
             // The filter window for that data view, with one saved filter.
             datalib::CConnection& reporting = *(grids::context().reportConnection() = std::make_unique<datalib::CConnection>(

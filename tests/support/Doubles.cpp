@@ -1,5 +1,7 @@
 #include "support/Doubles.h"
 
+#include <QPdfWriter>
+
 #include <QEventLoop>
 #include <QTimer>
 
@@ -53,6 +55,7 @@ struct ServiceDoubles::Previous {
     platform::CommandLine* commandLine;
     platform::ui::FileDialogs* files;
     platform::ui::ColorDialog* colors;
+    platform::ui::PrintDialog* printer;
 };
 
 ServiceDoubles::ServiceDoubles()
@@ -68,6 +71,7 @@ ServiceDoubles::ServiceDoubles()
           ServiceSlot<platform::CommandLine>::install(&commandLine),
           ServiceSlot<platform::ui::FileDialogs>::install(&files),
           ServiceSlot<platform::ui::ColorDialog>::install(&colors),
+          ServiceSlot<platform::ui::PrintDialog>::install(&printer),
       }))
 {
 }
@@ -85,6 +89,48 @@ ServiceDoubles::~ServiceDoubles()
     ServiceSlot<platform::CommandLine>::install(previous_->commandLine);
     ServiceSlot<platform::ui::FileDialogs>::install(previous_->files);
     ServiceSlot<platform::ui::ColorDialog>::install(previous_->colors);
+    ServiceSlot<platform::ui::PrintDialog>::install(previous_->printer);
+}
+
+namespace {
+
+class PdfJob : public platform::ui::PrintJob {
+public:
+    PdfJob(PdfPrintDialog& dialog, const platform::ui::PrintRequest& request)
+        : dialog_(dialog), writer_(dialog.path)
+    {
+        writer_.setResolution(1200);
+        writer_.setTitle(request.documentName);
+        QPageLayout layout = request.layout;
+        // Pages are drawn from the paper's corner, as on a printer in full-page mode.
+        layout.setMargins(QMarginsF());
+        writer_.setPageLayout(layout);
+    }
+    QPagedPaintDevice* device() override { return &writer_; }
+    bool finish(QString* error) override
+    {
+        ++dialog_.finished;
+        if (!dialog_.failWith.isEmpty()) {
+            if (error)
+                *error = dialog_.failWith;
+            return false;
+        }
+        return true;
+    }
+
+private:
+    PdfPrintDialog& dialog_;
+    QPdfWriter writer_;
+};
+
+}  // namespace
+
+std::unique_ptr<platform::ui::PrintJob> PdfPrintDialog::choose(QWidget*, const platform::ui::PrintRequest& request)
+{
+    requests << request;
+    if (path.isEmpty())
+        return nullptr;
+    return std::make_unique<PdfJob>(*this, request);
 }
 
 void ServiceDoubles::setCommandLine(const QString& text)

@@ -11,6 +11,7 @@
 #include "platform/os/TextLog.h"
 #include "platform/os/UserAccount.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/PrintDialog.h"
 
 #include <QDateTime>
 #include <QList>
@@ -210,6 +211,17 @@ public:
     QList<QColor> initials;
 };
 
+// The print dialog: records each request and prints to a PDF file (path), or cancels
+// when path is empty. failWith makes the job's finish report a printer error.
+class PdfPrintDialog : public platform::ui::PrintDialog {
+public:
+    std::unique_ptr<platform::ui::PrintJob> choose(QWidget* parent, const platform::ui::PrintRequest& request) override;
+    QString path;
+    QString failWith;
+    QList<platform::ui::PrintRequest> requests;
+    int finished = 0;
+};
+
 // Installs a double of every service for one test; each member may be adjusted.
 struct ServiceDoubles {
     FakeClock clock;
@@ -223,6 +235,7 @@ struct ServiceDoubles {
     platform::FixedCommandLine commandLine;
     ScriptedFileDialogs files;
     ScriptedColorDialog colors;
+    PdfPrintDialog printer;
 
     ServiceDoubles();
     ~ServiceDoubles();

@@ -51,6 +51,13 @@ public:
     // GridData's AutoSize, shown at once.
     void AutoSize(int col1, int col2 = -1);
 
+    // Prints the grid as shown straight to a printer (the print dialog service; no
+    // preview). docName's tab-separated parts are the left, centre and right header
+    // ("\tTitle" is centred) and the job's name; orientation 2 is landscape; margins
+    // in twips; "صفحه n از m" below every page. False when not printed.
+    bool PrintGrid(const QString& docName = QString(), bool showDialog = true, int orientation = 1,
+                   int marginLR = 567, int marginTB = 567);
+
     // ---- colours (Windows colours; see GridCodes.h). The capitalised setters are the
     // grid's own members that the windows call; the lower-case ones are the Qt
     // properties behind them (QColor), which styles and the form set-up use.

@@ -246,9 +246,16 @@ void Sheet::Merge(int firstRow, int firstCol, int lastRow, int lastCol)
         outOfRange_ = true;
         return;
     }
-    for (const Range& m : merges_)
-        if (firstRow <= m.lastRow && m.firstRow <= lastRow && firstCol <= m.lastCol && m.firstCol <= lastCol)
-            return;
+    for (int row = firstRow; row <= lastRow; ++row) {
+        const auto it = mergedInRow_.constFind(row);
+        if (it == mergedInRow_.constEnd())
+            continue;
+        for (const auto& [first, last] : *it)
+            if (firstCol <= last && first <= lastCol)
+                return;
+    }
+    for (int row = firstRow; row <= lastRow; ++row)
+        mergedInRow_[row].emplace_back(firstCol, lastCol);
     merges_.push_back(Range{firstRow, firstCol, lastRow, lastCol});
 }
 

@@ -153,6 +153,9 @@ private:
     std::optional<TableRange> table_;
     std::vector<CellStyle> styles_{CellStyle()};
     std::vector<Range> merges_;
+    // The column spans merged in each row, so that a new range is checked against its
+    // own rows only (a report's workbook has thousands of ranges).
+    QHash<int, std::vector<std::pair<int, int>>> mergedInRow_;
     std::vector<RowOutline> outline_;
     bool summaryBelow_ = true;
     int freezeRow_ = 0;
