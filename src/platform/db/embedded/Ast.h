@@ -147,6 +147,9 @@ struct QuerySpec {
     std::vector<TableRefPtr> from;
     ExprPtr where;
     std::vector<ExprPtr> groupBy;
+    // GROUP BY ROLLUP, CUBE and GROUPING SETS: each set as indices into groupBy. The
+    // parser writes such a query as one part per set, joined by UNION ALL.
+    std::vector<std::vector<int>> groupingSets;
     ExprPtr having;
 };
 

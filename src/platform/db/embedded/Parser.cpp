@@ -3,6 +3,8 @@
 #include "platform/db/embedded/Errors.h"
 #include "platform/db/embedded/Tokenizer.h"
 
+#include <algorithm>
+#include <numeric>
 #include <optional>
 
 namespace db::embedded {
@@ -1030,11 +1032,17 @@ private:
         const Restart caseLevels(caseDepth_);
         auto select = std::make_unique<Select>();
         select->pos = peek().pos;
-        select->parts.push_back(parseQuerySpecOrParenthesised());
+        appendQueryParts(*select);
         for (;;) {
+            // A part written once per grouping set is a UNION ALL of its own.
+            if (peek().isWord("UNION") && groupingExpanded_)
+                unsupported(peek(), QStringLiteral("GROUPING SETS, ROLLUP or CUBE in a UNION"));
             if (acceptWord("UNION")) {
                 select->unionAll.push_back(acceptWord("ALL"));
-                select->parts.push_back(parseQuerySpecOrParenthesised());
+                const Token& at = peek();
+                appendQueryParts(*select);
+                if (groupingExpanded_)
+                    unsupported(at, QStringLiteral("GROUPING SETS, ROLLUP or CUBE in a UNION"));
                 continue;
             }
             if (peek().isWord("EXCEPT") || peek().isWord("INTERSECT"))
@@ -1064,6 +1072,270 @@ private:
             unsupported(peek(), QStringLiteral("COMPUTE"));
         select->end = previous().end;
         return select;
+    }
+
+    // ---- GROUP BY with grouping sets -----------------------------------------------
+    // GROUP BY e, ROLLUP (…), CUBE (…), GROUPING SETS ((…), (), e, …), and the old
+    // WITH ROLLUP / WITH CUBE after a plain list. The grouping expressions go to
+    // q.groupBy once each; the sets (the cross product of the elements) to
+    // q.groupingSets, left empty for a plain list.
+    void parseGroupBy(QuerySpec& q)
+    {
+        std::vector<QString> keys;
+        auto column = [&](ExprPtr e) {
+            const QString key = groupingKey(*e);
+            for (size_t i = 0; i < keys.size(); ++i)
+                if (keys[i] == key)
+                    return int(i);
+            keys.push_back(key);
+            q.groupBy.push_back(std::move(e));
+            return int(keys.size()) - 1;
+        };
+        auto list = [&]() {
+            std::vector<int> out;
+            expectSymbol("(");
+            if (!peek().isSymbol(")")) {
+                do {
+                    out.push_back(column(parseExpr()));
+                } while (acceptSymbol(","));
+            }
+            expectSymbol(")");
+            return out;
+        };
+        auto rollup = [](const std::vector<int>& cols) {
+            std::vector<std::vector<int>> sets;
+            for (size_t n = cols.size() + 1; n-- > 0;)
+                sets.emplace_back(cols.begin(), cols.begin() + long(n));
+            return sets;
+        };
+        auto cube = [&](const std::vector<int>& cols, const Token& at) {
+            if (cols.size() > 6)
+                unsupported(at, QStringLiteral("CUBE of more than 6 columns"));
+            std::vector<std::vector<int>> sets;
+            for (unsigned mask = (1u << cols.size()); mask-- > 0;) {
+                std::vector<int> set;
+                for (size_t i = 0; i < cols.size(); ++i)
+                    if (mask & (1u << (cols.size() - 1 - i)))
+                        set.push_back(cols[i]);
+                sets.push_back(std::move(set));
+            }
+            return sets;
+        };
+        std::vector<std::vector<int>> sets{{}};
+        bool grouping = false;
+        auto cross = [&](const std::vector<std::vector<int>>& element, const Token& at) {
+            std::vector<std::vector<int>> out;
+            for (const auto& a : sets) {
+                for (const auto& b : element) {
+                    std::vector<int> set = a;
+                    for (int c : b)
+                        if (std::find(set.begin(), set.end(), c) == set.end())
+                            set.push_back(c);
+                    out.push_back(std::move(set));
+                }
+            }
+            if (out.size() > kMaxGroupingSets)
+                unsupported(at, QStringLiteral("more than %1 grouping sets").arg(kMaxGroupingSets));
+            sets = std::move(out);
+        };
+        do {
+            const Token& at = peek();
+            if (at.isWord("ROLLUP") && peek(1).isSymbol("(")) {
+                next();
+                grouping = true;
+                cross(rollup(list()), at);
+            } else if (at.isWord("CUBE") && peek(1).isSymbol("(")) {
+                next();
+                grouping = true;
+                cross(cube(list(), at), at);
+            } else if (at.isWord("GROUPING") && peek(1).isWord("SETS")) {
+                next();
+                next();
+                grouping = true;
+                std::vector<std::vector<int>> element;
+                expectSymbol("(");
+                do {
+                    const Token& inner = peek();
+                    if (inner.isWord("ROLLUP") && peek(1).isSymbol("(")) {
+                        next();
+                        for (auto& set : rollup(list()))
+                            element.push_back(std::move(set));
+                    } else if (inner.isWord("CUBE") && peek(1).isSymbol("(")) {
+                        next();
+                        for (auto& set : cube(list(), inner))
+                            element.push_back(std::move(set));
+                    } else if (inner.isSymbol("(")) {
+                        element.push_back(list());
+                    } else {
+                        element.push_back({column(parseExpr())});
+                    }
+                } while (acceptSymbol(","));
+                expectSymbol(")");
+                cross(element, at);
+            } else {
+                cross({{column(parseExpr())}}, at);
+            }
+        } while (acceptSymbol(","));
+        if (peek().isWord("WITH") && (peek(1).isWord("ROLLUP") || peek(1).isWord("CUBE"))) {
+            next();
+            const Token& how = next();
+            if (grouping)
+                syntaxError(how);
+            std::vector<int> all(q.groupBy.size());
+            std::iota(all.begin(), all.end(), 0);
+            sets = how.isWord("ROLLUP") ? rollup(all) : cube(all, how);
+            grouping = true;
+        }
+        if (grouping)
+            q.groupingSets = std::move(sets);
+    }
+
+    // The text of a grouping expression, for matching its uses in the select list:
+    // blanks, brackets and letter case do not count.
+    QString groupingKey(const Expr& e) const
+    {
+        QString key;
+        for (QChar c : sql_.mid(e.pos, e.end - e.pos))
+            if (!c.isSpace() && c != u'[' && c != u']')
+                key += c.toLower();
+        return key;
+    }
+
+    // Parses one part of a SELECT (or its parenthesised form) and appends it; a part
+    // with grouping sets is parsed again for every set and appended once per set.
+    void appendQueryParts(Select& select)
+    {
+        groupingExpanded_ = false;
+        const size_t start = index_;
+        const int firstPlaceholder = placeholders_;
+        QuerySpec q = parseQuerySpecOrParenthesised();
+        if (q.groupingSets.empty()) {
+            applyGroupingSet(q, nullptr);
+            select.parts.push_back(std::move(q));
+            return;
+        }
+        const size_t end = index_;
+        const int endPlaceholders = placeholders_;
+        const std::vector<std::vector<int>> sets = q.groupingSets;
+        for (size_t k = 0; k < sets.size(); ++k) {
+            QuerySpec part;
+            if (k == 0) {
+                part = std::move(q);
+            } else {
+                // Every part reads the same bound values: its placeholders keep their numbers.
+                index_ = start;
+                placeholders_ = firstPlaceholder;
+                part = parseQuerySpecOrParenthesised();
+            }
+            applyGroupingSet(part, &sets[k]);
+            if (k > 0)
+                select.unionAll.push_back(true);
+            select.parts.push_back(std::move(part));
+        }
+        index_ = end;
+        placeholders_ = endPlaceholders;
+        groupingExpanded_ = sets.size() > 1;
+    }
+
+    // One grouping set of a part: the GROUP BY keeps the set's expressions, the others
+    // read as NULL outside aggregates, and GROUPING (…) / GROUPING_ID (…) become their
+    // numbers. A plain GROUP BY is the set of all its expressions.
+    void applyGroupingSet(QuerySpec& q, const std::vector<int>* set)
+    {
+        std::vector<QString> keys;
+        for (const ExprPtr& g : q.groupBy)
+            keys.push_back(groupingKey(*g));
+        std::vector<bool> in(keys.size(), set == nullptr);
+        if (set)
+            for (int i : *set)
+                in[size_t(i)] = true;
+        if (q.groupBy.empty())
+            return;  // GROUPING outside a GROUP BY stays a call the translator refuses
+        for (SelectItem& item : q.items)
+            rewriteGrouping(item.expr, keys, in);
+        rewriteGrouping(q.having, keys, in);
+        std::vector<ExprPtr> kept;
+        for (size_t i = 0; i < q.groupBy.size(); ++i)
+            if (in[i])
+                kept.push_back(std::move(q.groupBy[i]));
+        q.groupBy = std::move(kept);
+        q.groupingSets.clear();
+    }
+
+    // Walks with a stack of its own: the tree may be deeper here than the depth check
+    // after the statement allows.
+    void rewriteGrouping(ExprPtr& root, const std::vector<QString>& keys, const std::vector<bool>& in)
+    {
+        std::vector<ExprPtr*> pending{&root};
+        while (!pending.empty()) {
+            ExprPtr& e = *pending.back();
+            pending.pop_back();
+            if (!e)
+                continue;
+            if (e->kind == ExprKind::Function && e->parts.size() == 1) {
+                const QString name = e->parts.front().toUpper();
+                if (name == u"GROUPING" || name == u"GROUPING_ID") {
+                    if (e->args.empty() || (name == u"GROUPING" && e->args.size() != 1) || e->star || e->distinct)
+                        throw makeError(err::WrongArgumentCount,
+                                        QStringLiteral("The %1 function requires %2 argument(s).")
+                                            .arg(name.toLower(), name == u"GROUPING" ? QStringLiteral("1") : QStringLiteral("1 or more")),
+                                        e->pos + 1, statementText());
+                    qint64 bits = 0;
+                    for (const ExprPtr& arg : e->args) {
+                        const auto it = std::find(keys.begin(), keys.end(), groupingKey(*arg));
+                        if (it == keys.end())
+                            throw makeError(err::Syntax,
+                                            QStringLiteral("Argument 1 of the %1 function does not match any of the "
+                                                           "expressions in the GROUP BY clause.").arg(name),
+                                            arg->pos + 1, statementText());
+                        bits = bits * 2 + (in[size_t(it - keys.begin())] ? 0 : 1);
+                    }
+                    auto number = make(ExprKind::Literal, e->pos);
+                    number->literal = LiteralKind::Integer;
+                    number->op = QString::number(bits);
+                    number->end = e->end;
+                    e = std::move(number);
+                    continue;
+                }
+                if (name == u"SUM" || name == u"COUNT" || name == u"AVG" || name == u"MIN" || name == u"MAX")
+                    continue;  // an aggregate reads the rows, not the group's key
+            }
+            if (e->kind == ExprKind::Subquery || e->kind == ExprKind::Exists)
+                continue;
+            if (e->kind == ExprKind::Column || e->kind == ExprKind::Function || e->kind == ExprKind::Binary
+                || e->kind == ExprKind::Cast || e->kind == ExprKind::Case || e->kind == ExprKind::Unary) {
+                const auto it = std::find(keys.begin(), keys.end(), groupingKey(*e));
+                if (it != keys.end() && !in[size_t(it - keys.begin())]) {
+                    // NULL of the expression's own type, so that the parts' column types
+                    // agree: MIN(CASE WHEN 1 = 0 THEN e END), an aggregate the part may hold.
+                    const int pos = e->pos, end = e->end;
+                    auto number = [&](const char* digits) {
+                        auto n = make(ExprKind::Literal, pos);
+                        n->literal = LiteralKind::Integer;
+                        n->op = QString::fromLatin1(digits);
+                        n->end = end;
+                        return n;
+                    };
+                    auto never = make(ExprKind::Compare, pos);
+                    never->op = QStringLiteral("=");
+                    never->args.push_back(number("1"));
+                    never->args.push_back(number("0"));
+                    never->end = end;
+                    auto choice = make(ExprKind::Case, pos);
+                    choice->args.push_back(std::move(never));
+                    choice->args.push_back(std::move(e));
+                    choice->end = end;
+                    auto least = make(ExprKind::Function, pos);
+                    least->parts << QStringLiteral("MIN");
+                    least->args.push_back(std::move(choice));
+                    least->end = end;
+                    e = std::move(least);
+                    continue;
+                }
+            }
+            for (ExprPtr& arg : e->args)
+                pending.push_back(&arg);
+        }
     }
 
     QuerySpec parseQuerySpecOrParenthesised()
@@ -1120,13 +1392,7 @@ private:
             expectWord("BY");
             if (peek().isWord("ALL"))
                 unsupported(peek(), QStringLiteral("GROUP BY ALL"));
-            if (peek().isWord("ROLLUP") || peek().isWord("CUBE") || peek().isWord("GROUPING"))
-                unsupported(peek(), peek().text.toUpper());
-            do {
-                q.groupBy.push_back(parseExpr());
-            } while (acceptSymbol(","));
-            if (peek().isWord("WITH") && (peek(1).isWord("ROLLUP") || peek(1).isWord("CUBE")))
-                unsupported(peek(1), peek(1).text.toUpper());
+            parseGroupBy(q);
         }
         if (acceptWord("HAVING"))
             q.having = parseExpr();
@@ -1732,6 +1998,8 @@ private:
     int nesting_ = 0;  // levels of nesting being parsed
     int caseDepth_ = 0;  // CASE expressions being parsed, inside one another
     std::optional<int> deepCase_;  // the first CASE nested deeper than SQL Server takes
+    bool groupingExpanded_ = false;  // the last part appended was written once per grouping set
+    static constexpr size_t kMaxGroupingSets = 64;
 };
 
 }  // namespace
