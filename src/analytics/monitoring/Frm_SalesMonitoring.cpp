@@ -121,8 +121,6 @@ Frm_SalesMonitoring::Frm_SalesMonitoring(datalib::CConnection* connection, QWidg
     cmdExport = named(new QPushButton(QStringLiteral("Excel"), this), "cmdExport");
     cmdExport->setToolTip(QStringLiteral("Export to Excel"));
     CmdPrint = named(new QPushButton(QStringLiteral("Print"), this), "CmdPrint");
-    // The grid cannot print yet; the button waits for it.
-    CmdPrint->setEnabled(false);
     for (QPushButton* b : {CmdRefresh, CmdSelectCol, cmdExport, CmdPrint})
         commands->addWidget(b);
     auto* top = new QHBoxLayout;
@@ -362,8 +360,10 @@ QString Frm_SalesMonitoring::PrintTitle() const
 
 void Frm_SalesMonitoring::CmdPrint_Click()
 {
-    // The grid's printout: PrintGrid(PrintTitle(), with the dialog, landscape, margins
-    // 100 left/right and 300 top/bottom twips). CmdPrint is enabled once the grid prints.
+    // Straight to the printer: with the dialog, landscape, margins 100 twips left and
+    // right and 300 top and bottom.
+    if (view_ && view_->Grid())
+        view_->Grid()->PrintGrid(PrintTitle(), true, 2, 100, 300);
 }
 
 }  // namespace analytics

@@ -3,7 +3,7 @@
 // لحظه و آماري فروش"). The manager picks a company granted to him and connects to its
 // own database (cmdServer); each of the fourteen options shows one of the seven layouts
 // on the company's summary tables, with the build time of those tables, the column
-// choice of that layout, export and (once the grid prints) print. Runs always use the
+// choice of that layout, export and print. Runs always use the
 // company connected, never the selector's current pick.
 
 #include "analytics/company/CompanyConnection.h"
@@ -43,7 +43,7 @@ public:
     void Chk_Darsad_Click();
     void CmdSelectCol_Click();
     void cmdExport_Click();
-    // The grid's printout; its button stays disabled until the grid can print.
+    // The grid's printout, straight to the printer.
     void CmdPrint_Click();
 
     // The option selected and the inputs of the current layout.

@@ -122,7 +122,16 @@ TEST_F(Frm_SalesMonitoringTest, TheThreeCompaniesOneAfterTheOther)
     EXPECT_GT(dataRows(w), 1);
     EXPECT_TRUE(w->OptCofee1->isEnabled());
     EXPECT_TRUE(w->OptCofee2->isEnabled());
-    EXPECT_FALSE(w->CmdPrint->isEnabled());
+    EXPECT_TRUE(w->CmdPrint->isEnabled());
+    // Print: straight to the printer through its dialog (cancelled here), landscape, the
+    // title centred, margins 100 and 300 twips.
+    w->CmdPrint->click();
+    ASSERT_EQ(services.printer.requests.size(), 1);
+    EXPECT_EQ(services.printer.requests[0].documentName,
+              u("گزارش فروش گزارش به لحظه و آماري فروش - تاريخ و ساعت آخرين بروزرساني : 1405/09/22 - 06:30:00"));
+    EXPECT_TRUE(services.printer.requests[0].showDialog);
+    EXPECT_EQ(services.printer.requests[0].layout.orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(services.printer.requests[0].layout.margins(QPageLayout::Point), QMarginsF(5, 15, 5, 15));
 
     // Every option's statement is a text of the table, run on the company's database.
     for (const O option : analytics::SalesMonitoringQuery::Options()) {

@@ -8,6 +8,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/report/ReportViewer.h"
 #include "reports/tree/frmReportTree.h"
 #include "reports/tree/frmReportTree_Sum.h"
 #include "security/login/frmXLogin.h"
@@ -28,6 +29,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -117,6 +120,31 @@ TEST_F(frmReportTreeTest, User104OpensTheTreeAlreadyFilledFromTheMenu)
     ASSERT_GE(rows.size(), 2);  // the login and the window
     EXPECT_TRUE(rows.last().contains(QStringLiteral("|104|زهرا موسوي|manager|Form|0|4|frmReportTree|") + caption + u'|'))
         << rows.last().toStdString();
+}
+
+TEST_F(frmReportTreeTest, PrintOpensThePrintoutOfTheTreeUnderItsTitle)
+{
+    frmReportTree* tree = openFromMenu("104", "barname104");
+    ASSERT_NE(tree, nullptr);
+    const QWidgetList shown = QApplication::topLevelWidgets();
+    const QSet<QWidget*> before(shown.begin(), shown.end());
+    tree->view()->DataView()->RunCommand(datalib::kCmdPrint);
+    platform::report::ReportViewer* viewer = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* v = qobject_cast<platform::report::ReportViewer*>(w); v && !before.contains(w))
+            viewer = v;
+    if (!viewer)  // inside the main window's MDI area
+        for (auto* v : main->findChildren<platform::report::ReportViewer*>())
+            viewer = v;
+    ASSERT_NE(viewer, nullptr);
+    while (viewer->report()->IsRunning())
+        QTest::qWait(1);
+    ASSERT_GT(viewer->PageCount(), 1);
+    QStringList title;
+    for (const platform::report::PageItem& item : viewer->report()->Pages().pages.at(0).items)
+        if (item.control == QLatin1String("Label1"))
+            title << item.text;
+    EXPECT_EQ(title, QStringList{QStringLiteral("گزارش مقايسه توليد و فروش")});
 }
 
 TEST_F(frmReportTreeTest, OptionsEnableGroupingAndAColumnChoiceSurvivesARerun)
