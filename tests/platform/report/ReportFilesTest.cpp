@@ -78,6 +78,10 @@ TEST(ReportDocumentFile, RefusesFilesThatAreNotOursDamagedOrOfAnotherVersion)
     otherVersion[5] = 9;
     QByteArray hugeCount = bytes;
     hugeCount.replace(6, 4, QByteArray("\xFF\xFF\xFF\x00", 4));
+    // The first item's left edge (after magic, version, page count, page size, item
+    // count and kind) far past any paper: its right edge would not fit in an int.
+    QByteArray farAway = bytes;
+    farAway.replace(23, 4, QByteArray("\x7F\xFF\xFF\xF0", 4));
     const struct {
         const char* what;
         QByteArray content;
@@ -89,6 +93,7 @@ TEST(ReportDocumentFile, RefusesFilesThatAreNotOursDamagedOrOfAnotherVersion)
         {"cut short", bytes.left(bytes.size() / 2), "the report document is damaged"},
         {"a count past its bound", hugeCount, "the report document is damaged"},
         {"bytes after the end", bytes + "xx", "the report document is damaged"},
+        {"a position beyond any paper", farAway, "the report document is damaged"},
     };
     for (const auto& c : cases) {
         const QString path = dir.filePath(QStringLiteral("bad.rdf"));
