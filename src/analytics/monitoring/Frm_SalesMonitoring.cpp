@@ -210,9 +210,7 @@ void Frm_SalesMonitoring::EmptyGrid()
 {
     if (!view_ || !view_->Grid())
         return;
-    platform::grid::FlexGrid* g = view_->Grid();
-    g->Subtotal(platform::grid::kAggClear);
-    g->SetRows(g->FixedRows());
+    SalesMonitoringDress::Empty(*view_->Grid());
 }
 
 void Frm_SalesMonitoring::cmdServer_Click()

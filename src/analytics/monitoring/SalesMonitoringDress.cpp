@@ -39,6 +39,17 @@ ClosingDressing closing(int frozen, std::vector<int> merge, std::vector<std::pai
 
 const std::vector<std::pair<int, QString>> kClearKeyFormats{{1, QString()}, {2, QString()}, {3, QString()}};
 
+// The standard closing, then the name column widened and the outline shown down to a
+// level (-1: every total row's own level).
+void closeWithOutline(GridData& g, const ClosingDressing& dressing, int outlineLevel)
+{
+    CloseDressing(g, dressing);
+    if (g.Cols() - 1 >= 2)
+        g.SetColWidth(2, 2000);
+    g.SetOutlineBar(kOutlineCompleteLeaf);
+    g.Outline(outlineLevel);
+}
+
 }  // namespace
 
 QString SalesMonitoringDress::GrandCaption()
@@ -78,6 +89,12 @@ void SalesMonitoringDress::Dress(GridData& g, const MonitoringInputs& inputs, co
     case 6: ShowCulturalSales(g); break;
     default: ShowCulturalStats(g); break;
     }
+}
+
+void SalesMonitoringDress::Empty(GridData& g)
+{
+    g.Subtotal(kAggClear);
+    g.SetRows(g.FixedRows());
 }
 
 void SalesMonitoringDress::DressScreen(FlexGrid& g, int layout)
@@ -193,11 +210,8 @@ void SalesMonitoringDress::ShowInvoiceStats(GridData& g)
     std::vector<std::pair<int, QString>> clear;
     for (int c = 1; c <= 6; ++c)
         clear.emplace_back(c, QString());
-    CloseDressing(g, closing(7, {1, 2, 3, 4, 5, 6}, clear));
-    if (last >= 2)
-        g.SetColWidth(2, 2000);
-    g.SetOutlineBar(kOutlineCompleteLeaf);
-    for (int level = 6; level >= 1; --level)
+    closeWithOutline(g, closing(7, {1, 2, 3, 4, 5, 6}, clear), 6);
+    for (int level = 5; level >= 1; --level)
         g.Outline(level);
 }
 
@@ -226,11 +240,7 @@ void SalesMonitoringDress::ShowSpecialProducts(GridData& g)
         g.Subtotal(kAggNone, -1, c, QStringLiteral("#,#"), kTotalBack, kGrandFore, true, QString());
         g.SetColFormat(c, QStringLiteral("#,#"));
     }
-    CloseDressing(g, closing(6, {1, 2}, kClearKeyFormats));
-    if (last >= 2)
-        g.SetColWidth(2, 2000);
-    g.SetOutlineBar(kOutlineCompleteLeaf);
-    g.Outline(-1);
+    closeWithOutline(g, closing(6, {1, 2}, kClearKeyFormats), -1);
     if (last < 6)
         return;
     // The server's total rows: a company's in green, a town's "مجموع" in yellow, the
@@ -268,11 +278,7 @@ void SalesMonitoringDress::ShowSpecialProductsII(GridData& g)
         }
         g.SetColFormat(c, QStringLiteral("#,#"));
     }
-    CloseDressing(g, closing(4, {1, 2, 3}, kClearKeyFormats));
-    if (last >= 2)
-        g.SetColWidth(2, 2000);
-    g.SetOutlineBar(kOutlineCompleteLeaf);
-    g.Outline(2);
+    closeWithOutline(g, closing(4, {1, 2, 3}, kClearKeyFormats), 2);
 }
 
 void SalesMonitoringDress::ShowCulturalSales(GridData& g)
@@ -285,11 +291,7 @@ void SalesMonitoringDress::ShowCulturalSales(GridData& g)
         g.Subtotal(kAggSum, 3, c, QStringLiteral("#,#"), RGB(249, 253, 224), kGroupFore);
         g.SetColFormat(c, QStringLiteral("#,#"));
     }
-    CloseDressing(g, closing(4, {1, 2, 3}, kClearKeyFormats));
-    if (last >= 2)
-        g.SetColWidth(2, 2000);
-    g.SetOutlineBar(kOutlineCompleteLeaf);
-    g.Outline(2);
+    closeWithOutline(g, closing(4, {1, 2, 3}, kClearKeyFormats), 2);
 }
 
 void SalesMonitoringDress::ShowCulturalStats(GridData& g)
@@ -300,11 +302,7 @@ void SalesMonitoringDress::ShowCulturalStats(GridData& g)
         g.Subtotal(kAggSum, 1, c, QStringLiteral("#,#"), kTotalBack, kGroupFore);
         g.SetColFormat(c, QStringLiteral("#,#"));
     }
-    CloseDressing(g, closing(2, {1, 2}, kClearKeyFormats));
-    if (last >= 2)
-        g.SetColWidth(2, 2000);
-    g.SetOutlineBar(kOutlineCompleteLeaf);
-    g.Outline(2);
+    closeWithOutline(g, closing(2, {1, 2}, kClearKeyFormats), 2);
 }
 
 }  // namespace analytics

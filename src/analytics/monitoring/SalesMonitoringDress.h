@@ -21,6 +21,8 @@ struct SalesMonitoringDress {
     // The layout's dressing; the picture goes into layout 1's achievement cells.
     static void Dress(platform::grid::GridData& grid, const MonitoringInputs& inputs, const QPixmap& percent);
     static void DressScreen(platform::grid::FlexGrid& grid, int layout);
+    // No rows and no totals left: nothing of another company or layout stays shown.
+    static void Empty(platform::grid::GridData& grid);
 
     // Layout 1, ShowMacroSales.
     static void ShowMacroSales(platform::grid::GridData& grid, const MonitoringInputs& inputs, const QPixmap& percent);

@@ -1,10 +1,7 @@
 #include "platform/grid/FlexGrid.h"
 #include "platform/grid/GridPrintout.h"
-#include "platform/os/Interaction.h"
 #include "platform/report/ReportViewer.h"
 #include "platform/ui/PrintDialog.h"
-
-#include <QPagedPaintDevice>
 
 namespace platform::grid {
 
@@ -72,19 +69,7 @@ bool FlexGrid::PrintGrid(const QString& docName, bool showDialog, int orientatio
                                  QMarginsF(settings.leftMargin / 20.0, settings.topMargin / 20.0,
                                            settings.rightMargin / 20.0, settings.bottomMargin / 20.0),
                                  QPageLayout::Point);
-    std::unique_ptr<platform::ui::PrintJob> job = platform::ui::printDialog().choose(this, request);
-    if (!job)
-        return false;
-    QPagedPaintDevice* device = job->device();
-    PaintDocument(document, *device, job->fromPage, job->toPage, [device] { device->newPage(); });
-    QString why;
-    if (!job->finish(&why)) {
-        platform::MsgBox(QStringLiteral("چاپ ممكن نيست") + QLatin1Char('\n') + why,
-                         platform::mb::Critical | platform::mb::RightAligned | platform::mb::RtlReading,
-                         QStringLiteral("خطا"));
-        return false;
-    }
-    return true;
+    return PrintDocument(document, request, this);
 }
 
 }  // namespace platform::grid

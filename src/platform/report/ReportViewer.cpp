@@ -311,19 +311,7 @@ bool ReportViewer::PrintPages()
                   settings.bottomMargin / 20.0),
         QPageLayout::Point);
     request.pageCount = PageCount();
-    std::unique_ptr<platform::ui::PrintJob> job = platform::ui::printDialog().choose(this, request);
-    if (!job)
-        return false;
-    QPagedPaintDevice* device = job->device();
-    PaintDocument(document, *device, job->fromPage, job->toPage, [device] { device->newPage(); });
-    QString why;
-    if (!job->finish(&why)) {
-        platform::MsgBox(QStringLiteral("چاپ ممكن نيست") + QLatin1Char('\n') + why,
-                         platform::mb::Critical | platform::mb::RightAligned | platform::mb::RtlReading,
-                         QStringLiteral("خطا"));
-        return false;
-    }
-    return true;
+    return PrintDocument(document, request, this);
 }
 
 namespace {
@@ -347,6 +335,23 @@ ReportViewer* ShowPreview(Report* report)
         viewer->show();
     viewer->Start();
     return viewer;
+}
+
+bool PrintDocument(const Document& document, const platform::ui::PrintRequest& request, QWidget* parent)
+{
+    std::unique_ptr<platform::ui::PrintJob> job = platform::ui::printDialog().choose(parent, request);
+    if (!job)
+        return false;
+    QPagedPaintDevice* device = job->device();
+    PaintDocument(document, *device, job->fromPage, job->toPage, [device] { device->newPage(); });
+    QString why;
+    if (!job->finish(&why)) {
+        platform::MsgBox(QStringLiteral("چاپ ممكن نيست") + QLatin1Char('\n') + why,
+                         platform::mb::Critical | platform::mb::RightAligned | platform::mb::RtlReading,
+                         QStringLiteral("خطا"));
+        return false;
+    }
+    return true;
 }
 
 void PaintDocument(const Document& document, QPaintDevice& device, int fromPage, int toPage,

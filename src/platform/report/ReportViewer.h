@@ -7,6 +7,7 @@
 // it out in slices (page 1 shows at once) and stops the layout when it closes.
 
 #include "platform/report/Report.h"
+#include "platform/ui/PrintDialog.h"
 
 #include <QFont>
 #include <QPointer>
@@ -142,5 +143,10 @@ ReportViewer* ShowPreview(Report* report);
 // Paints the pages of a document on a print job's device, from..to (from 1; 0: last).
 void PaintDocument(const Document& document, QPaintDevice& device, int fromPage = 1, int toPage = 0,
                    const std::function<void()>& newPage = {});
+
+// Prints a document on the printer the print dialog service gives for the request; a
+// printer's failure is told to the user ("چاپ ممكن نيست" and the reason). False when
+// nothing was printed.
+bool PrintDocument(const Document& document, const platform::ui::PrintRequest& request, QWidget* parent);
 
 }  // namespace platform::report

@@ -15,6 +15,7 @@
 #include "sqltexts/SqlTexts.h"
 #include "support/DemoServers.h"
 #include "support/Doubles.h"
+#include "support/MenuLogin.h"
 #include "support/StartedProgram.h"
 
 #include <QAction>
@@ -56,26 +57,8 @@ protected:
     Frm_SalesMonitoring* openFromMenu(const QString& user = QStringLiteral("42"),
                                       const QString& password = QStringLiteral("modir42"))
     {
-        main = std::make_unique<shell::mdiMain>();
-        main->show();
-        main->tmrFirstForm_Timer();
-        auto* login = main->findChild<security::login::frmXLogin*>();
-        if (!login)
-            return nullptr;
-        QTimer::singleShot(0, [] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* locations = qobject_cast<security::login::frmUserSystemLocation*>(w);
-                    locations && locations->isVisible())
-                    locations->cmdSelect->click();
-        });
-        login->txtUserID->setText(user);
-        login->txtPassword->setText(password);
-        login->cmdOK->click();
-        QAction* item = main->menuItem(QStringLiteral("mnu_SalesMonitoring"));
-        if (!item || !item->isVisible())
-            return nullptr;
-        item->trigger();
-        return dynamic_cast<Frm_SalesMonitoring*>(main->OpenedWindow(QStringLiteral("Frm_SalesMonitoring")));
+        return dynamic_cast<Frm_SalesMonitoring*>(testing_support::OpenFromMenu(
+            main, user, password, QStringLiteral("mnu_SalesMonitoring"), QStringLiteral("Frm_SalesMonitoring")));
     }
     QStringList prompts() const
     {

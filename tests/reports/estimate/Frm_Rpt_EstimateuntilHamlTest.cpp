@@ -14,6 +14,7 @@
 #include "shell/mdiMain.h"
 #include "support/DemoServers.h"
 #include "support/Doubles.h"
+#include "support/MenuLogin.h"
 #include "support/Printers.h"
 #include "support/StartedProgram.h"
 
@@ -52,27 +53,8 @@ protected:
     Frm_Rpt_EstimateuntilHaml* openFromMenu(const QString& user = QStringLiteral("69"),
                                             const QString& password = QStringLiteral("fanavari69"))
     {
-        main = std::make_unique<shell::mdiMain>();
-        main->show();
-        main->tmrFirstForm_Timer();
-        auto* login = main->findChild<security::login::frmXLogin*>();
-        if (!login)
-            return nullptr;
-        // A user of several locations picks one in the (modal) location window.
-        QTimer::singleShot(0, [] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* locations = qobject_cast<security::login::frmUserSystemLocation*>(w);
-                    locations && locations->isVisible())
-                    locations->cmdSelect->click();
-        });
-        login->txtUserID->setText(user);
-        login->txtPassword->setText(password);
-        login->cmdOK->click();
-        QAction* item = main->menuItem(QStringLiteral("Mnu_RptEstimateToHaml"));
-        if (!item || !item->isVisible())
-            return nullptr;
-        item->trigger();
-        return dynamic_cast<Frm_Rpt_EstimateuntilHaml*>(main->OpenedWindow(QStringLiteral("Frm_Rpt_EstimateuntilHaml")));
+        return dynamic_cast<Frm_Rpt_EstimateuntilHaml*>(testing_support::OpenFromMenu(
+            main, user, password, QStringLiteral("Mnu_RptEstimateToHaml"), QStringLiteral("Frm_Rpt_EstimateuntilHaml")));
     }
     // The procedure calls the window sent since the trace was cleared.
     QStringList calls() const

@@ -18,6 +18,7 @@
 #include "shell/mdiMain.h"
 #include "support/DemoServers.h"
 #include "support/Doubles.h"
+#include "support/MenuLogin.h"
 #include "support/Printers.h"
 #include "support/StartedProgram.h"
 
@@ -57,20 +58,10 @@ protected:
     // Logs the user in and opens the tree from its menu item.
     frmReportTree* openFromMenu(const char* user, const char* password)
     {
-        main = std::make_unique<shell::mdiMain>();
-        main->show();
-        main->tmrFirstForm_Timer();
-        auto* login = main->findChild<security::login::frmXLogin*>();
-        if (!login)
-            return nullptr;
-        login->txtUserID->setText(QString::fromLatin1(user));
-        login->txtPassword->setText(QString::fromLatin1(password));
-        login->cmdOK->click();
-        QAction* item = main->menuItem(QStringLiteral("mnuStartReportTree"));
-        if (!item || !item->isVisible())
-            return nullptr;
-        item->trigger();
-        return dynamic_cast<frmReportTree*>(main->OpenedWindow(QStringLiteral("frmReportTree")));
+        return dynamic_cast<frmReportTree*>(testing_support::OpenFromMenu(main, QString::fromLatin1(user),
+                                                                          QString::fromLatin1(password),
+                                                                          QStringLiteral("mnuStartReportTree"),
+                                                                          QStringLiteral("frmReportTree")));
     }
     static int rowOf(const GridData& g, const char* product, const QString& year)
     {
