@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 namespace platform::report {
 
@@ -50,9 +51,10 @@ std::vector<std::vector<const PageItem*>> PrintedLines(const Page& page)
     for (const PageItem& item : page.items)
         if (item.kind == PageItem::Kind::Text && !item.text.isEmpty())
             texts.push_back(&item);
-    std::stable_sort(texts.begin(), texts.end(), [](const PageItem* a, const PageItem* b) {
-        return a->rect.center().y() < b->rect.center().y();
-    });
+    // Laid-out pages mostly hold their items top to bottom already.
+    auto above = [](const PageItem* a, const PageItem* b) { return a->rect.center().y() < b->rect.center().y(); };
+    if (!std::is_sorted(texts.begin(), texts.end(), above))
+        std::stable_sort(texts.begin(), texts.end(), above);
     // Items whose middles lie within a third of a line of each other share a line.
     std::vector<std::vector<const PageItem*>> lines;
     int lineMiddle = 0;
@@ -65,9 +67,10 @@ std::vector<std::vector<const PageItem*>> PrintedLines(const Page& page)
         }
         lines.back().push_back(item);
     }
+    auto before = [](const PageItem* a, const PageItem* b) { return a->rect.right() > b->rect.right(); };
     for (auto& line : lines)
-        std::stable_sort(line.begin(), line.end(),
-                         [](const PageItem* a, const PageItem* b) { return a->rect.right() > b->rect.right(); });
+        if (!std::is_sorted(line.begin(), line.end(), before))
+            std::stable_sort(line.begin(), line.end(), before);
     return lines;
 }
 
@@ -140,51 +143,92 @@ namespace {
 
 // A number the page shows ("1,234.50", "-20", "(1,234)") and the spreadsheet format
 // that shows it the same way; codes with leading zeros are not numbers.
-bool numberOf(const QString& text, double& value, QString& format)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty() || t.size() > 40)
-        return false;
-    const bool parens = t.startsWith(QLatin1Char('(')) && t.endsWith(QLatin1Char(')'));
-    qsizetype i = parens ? 1 : 0;
-    const qsizetype end = parens ? t.size() - 1 : t.size();
-    if (i < end && t[i] == QLatin1Char('-'))
-        ++i;
-    const qsizetype firstDigit = i;
+// How a printed text reads as a number: not at all, or its value and the look of its
+// digits (thousands grouped, decimals, negative in brackets), which gives its format.
+struct NumberLook {
+    bool number = false;
     bool grouped = false;
+    bool parens = false;
+    int decimals = 0;
+};
+
+NumberLook numberOf(const QString& text, double& value)
+{
+    // Blanks around the text do not count; the scan works on the text in place, since
+    // a report's workbook reads every one of its hundred thousand items.
+    const QChar* data = text.constData();
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && data[begin].isSpace())
+        ++begin;
+    while (end > begin && data[end - 1].isSpace())
+        --end;
+    NumberLook look;
+    if (begin == end || end - begin > 40)
+        return look;
+    look.parens = data[begin] == QLatin1Char('(') && data[end - 1] == QLatin1Char(')');
+    qsizetype i = look.parens ? begin + 1 : begin;
+    const qsizetype last = look.parens ? end - 1 : end;
+    bool minus = false;
+    if (i < last && data[i] == QLatin1Char('-')) {
+        minus = true;
+        ++i;
+    }
+    const qsizetype firstDigit = i;
     int decimals = -1;
-    for (; i < end; ++i) {
-        const QChar ch = t[i];
-        if (ch.unicode() >= '0' && ch.unicode() <= '9') {
+    int digits = 0;
+    std::uint64_t mantissa = 0;
+    for (; i < last; ++i) {
+        const char16_t u = data[i].unicode();
+        if (u >= '0' && u <= '9') {
             if (decimals >= 0)
                 ++decimals;
-        } else if (ch == QLatin1Char(',') && decimals < 0 && i > firstDigit) {
-            grouped = true;
-        } else if (ch == QLatin1Char('.') && decimals < 0 && i > firstDigit) {
+            if (++digits <= 18)
+                mantissa = mantissa * 10 + (u - '0');
+        } else if (u == ',' && decimals < 0 && i > firstDigit) {
+            look.grouped = true;
+        } else if (u == '.' && decimals < 0 && i > firstDigit) {
             decimals = 0;
         } else {
-            return false;
+            return look;
         }
     }
-    if (firstDigit >= end || decimals == 0)
-        return false;
-    if (end - firstDigit > 1 && t[firstDigit] == QLatin1Char('0') && t[firstDigit + 1] != QLatin1Char('.'))
-        return false;
-    const auto parsed = platform::format::ParseNumber(t);
-    if (!parsed)
-        return false;
-    value = *parsed;
-    decimals = std::max(decimals, 0);
-    if (!grouped && decimals == 0 && !parens) {
-        format.clear();
-        return true;
+    if (firstDigit >= last || decimals == 0)
+        return look;
+    // A leading zero makes a code ("0012"), not a number.
+    if (last - firstDigit > 1 && data[firstDigit] == QLatin1Char('0') && data[firstDigit + 1] != QLatin1Char('.'))
+        return look;
+    look.decimals = std::max(decimals, 0);
+    // Up to 2^53 the digits and the power of ten are exact doubles, and their quotient
+    // is the correctly rounded value, as the text parser gives; longer texts go to it.
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (digits <= 18 && mantissa < (std::uint64_t(1) << 53) && look.decimals <= 22) {
+        value = double(mantissa) / kPowers[look.decimals];
+        if (minus)
+            value = -value;
+        if (look.parens)
+            value = -value;
+    } else {
+        const auto parsed = platform::format::ParseNumber(text.mid(begin, end - begin));
+        if (!parsed)
+            return look;
+        value = *parsed;
     }
-    format = grouped ? QStringLiteral("#,##0") : QStringLiteral("0");
-    if (decimals > 0)
-        format += QLatin1Char('.') + QString(decimals, QLatin1Char('0'));
-    if (parens)
+    look.number = true;
+    return look;
+}
+
+// The spreadsheet's format for a number's look; empty for plain digits.
+QString formatOf(const NumberLook& look)
+{
+    if (!look.grouped && look.decimals == 0 && !look.parens)
+        return QString();
+    QString format = look.grouped ? QStringLiteral("#,##0") : QStringLiteral("0");
+    if (look.decimals > 0)
+        format += QLatin1Char('.') + QString(look.decimals, QLatin1Char('0'));
+    if (look.parens)
         format = QStringLiteral("\\(%1\\)").arg(format);
-    return true;
+    return format;
 }
 
 std::optional<std::uint32_t> rgbOf(const QColor& color)
@@ -198,83 +242,110 @@ std::optional<std::uint32_t> rgbOf(const QColor& color)
 
 bool ExportXlsx(const Document& document, const QString& path, QString* error)
 {
+    std::vector<std::vector<std::vector<const PageItem*>>> pageLines;
+    pageLines.reserve(document.pages.size());
+    std::size_t itemCount = 0;
+    for (const Page& page : document.pages) {
+        pageLines.push_back(PrintedLines(page));
+        for (const auto& line : pageLines.back())
+            itemCount += line.size();
+    }
     // Columns: the distinct left edges of the text items, the rightmost first (the
     // sheet reads right to left).
-    std::set<int, std::greater<int>> edges;
-    for (const Page& page : document.pages)
-        for (const PageItem& item : page.items)
-            if (item.kind == PageItem::Kind::Text && !item.text.isEmpty())
-                edges.insert(item.rect.left());
-    std::map<int, int> columnOf;
-    std::vector<int> lefts(edges.begin(), edges.end());
-    for (std::size_t i = 0; i < lefts.size(); ++i)
-        columnOf[lefts[i]] = int(i);
+    std::vector<int> lefts;  // few: every line repeats the same edges
+    auto columnOf = [&lefts](int left) {
+        return int(std::lower_bound(lefts.begin(), lefts.end(), left, std::greater<int>()) - lefts.begin());
+    };
+    for (const auto& lines : pageLines)
+        for (const auto& line : lines)
+            for (const PageItem* item : line) {
+                const auto at = lefts.begin() + columnOf(item->rect.left());
+                if (at == lefts.end() || *at != item->rect.left())
+                    lefts.insert(at, item->rect.left());
+            }
 
     platform::sheet::Sheet sheet;
     sheet.SetRightToLeft(true);
-    std::map<int, int> widest;  // column -> twips
-    std::vector<std::vector<std::vector<const PageItem*>>> pageLines;
-    pageLines.reserve(document.pages.size());
-    for (const Page& page : document.pages)
-        pageLines.push_back(PrintedLines(page));
+    std::vector<int> widest(lefts.size(), 0);  // twips per column
+    // Items of one look share a style: its number is worked out once per look.
+    std::unordered_map<std::uint64_t, int> styleOfLook;
+    std::vector<int> columns;  // per item in line order, for the merges below
+    columns.reserve(itemCount);
     int row = 0;
     for (const auto& lines : pageLines) {
         for (const auto& line : lines) {
             for (const PageItem* item : line) {
-                const int col = columnOf.at(item->rect.left());
+                const int col = columnOf(item->rect.left());
+                columns.push_back(col);
                 double value = 0;
-                QString format;
-                platform::sheet::CellStyle style;
-                if (numberOf(item->text, value, format)) {
+                const NumberLook look = numberOf(item->text, value);
+                if (look.number)
                     sheet.SetNumber(row, col, value);
-                    style.numberFormat = format;
-                } else {
+                else
                     sheet.SetText(row, col, item->text);
+                const bool foreShown = item->fore.isValid() && item->fore != QColor(Qt::black);
+                const bool backShown = item->back.isValid();
+                const int align = item->align & Qt::AlignHCenter ? 1 : item->align & Qt::AlignLeft ? 2
+                    : item->align & Qt::AlignRight                ? 3
+                                                                  : 0;
+                const std::uint64_t key = (look.number ? std::uint64_t(1 + look.grouped + 2 * look.parens + 4 * look.decimals) : 0) |
+                    std::uint64_t(item->bold) << 8 | std::uint64_t(align) << 9 |
+                    (foreShown ? std::uint64_t(1) << 11 | std::uint64_t(*rgbOf(item->fore)) << 12 : 0) |
+                    (backShown ? std::uint64_t(1) << 36 | std::uint64_t(*rgbOf(item->back)) << 37 : 0);
+                auto known = styleOfLook.find(key);
+                if (known == styleOfLook.end()) {
+                    platform::sheet::CellStyle style;
+                    if (look.number)
+                        style.numberFormat = formatOf(look);
+                    style.bold = item->bold;
+                    if (foreShown)
+                        style.font = rgbOf(item->fore);
+                    if (backShown)
+                        style.fill = rgbOf(item->back);
+                    style.align = align == 1 ? platform::sheet::CellStyle::Center
+                        : align == 2         ? platform::sheet::CellStyle::Left
+                        : align == 3         ? platform::sheet::CellStyle::Right
+                                             : platform::sheet::CellStyle::General;
+                    known = styleOfLook.emplace(key, sheet.StyleId(style)).first;
                 }
-                style.bold = item->bold;
-                if (item->fore.isValid() && item->fore != QColor(Qt::black))
-                    style.font = rgbOf(item->fore);
-                if (item->back.isValid())
-                    style.fill = rgbOf(item->back);
-                if (item->align & Qt::AlignHCenter)
-                    style.align = platform::sheet::CellStyle::Center;
-                else if (item->align & Qt::AlignLeft)
-                    style.align = platform::sheet::CellStyle::Left;
-                else if (item->align & Qt::AlignRight)
-                    style.align = platform::sheet::CellStyle::Right;
-                if (!(style == platform::sheet::CellStyle()))
-                    sheet.SetCellStyle(row, col, style);
-                widest[col] = std::max(widest[col], item->rect.width());
+                if (known->second != 0)
+                    sheet.SetCellStyleId(row, col, known->second);
+                widest[std::size_t(col)] = std::max(widest[std::size_t(col)], item->rect.width());
             }
             ++row;
         }
     }
     // Items that cover the left edges of other columns on their line are merged.
     row = 0;
+    std::size_t next = 0;
+    std::vector<char> used(lefts.size(), 0);
     for (const auto& lines : pageLines) {
         for (const auto& line : lines) {
-            std::set<int> used;
-            for (const PageItem* item : line)
-                used.insert(columnOf.at(item->rect.left()));
-            for (const PageItem* item : line) {
-                const int col = columnOf.at(item->rect.left());
+            for (std::size_t i = 0; i < line.size(); ++i)
+                used[std::size_t(columns[next + i])] = 1;
+            for (std::size_t i = 0; i < line.size(); ++i) {
+                const PageItem* item = line[i];
+                const int col = columns[next + i];
                 // Columns to the reading end of this one lie further left.
                 int last = col;
                 for (int c = col - 1; c >= 0; --c) {
                     const int edge = lefts[std::size_t(c)];
-                    if (edge <= item->rect.left() || edge >= item->rect.right() || used.count(c))
+                    if (edge <= item->rect.left() || edge >= item->rect.right() || used[std::size_t(c)])
                         break;
                     last = c;
                 }
                 if (last != col)
                     sheet.Merge(row, last, row, col);
             }
+            for (std::size_t i = 0; i < line.size(); ++i)
+                used[std::size_t(columns[next + i])] = 0;
+            next += line.size();
             ++row;
         }
     }
     for (std::size_t c = 0; c < lefts.size(); ++c) {
         const int nextEdge = c == 0 ? -1 : lefts[c - 1];
-        const int twips = nextEdge > 0 ? nextEdge - lefts[c] : widest[int(c)];
+        const int twips = nextEdge > 0 ? nextEdge - lefts[c] : widest[c];
         sheet.SetColumnWidth(int(c), std::clamp(twips / 15.0 / 7.0, 2.0, 100.0));
     }
     QString why;

@@ -216,18 +216,29 @@ void Sheet::SetNumber(int row, int col, double value)
     cell->number = value;
 }
 
-void Sheet::SetCellStyle(int row, int col, const CellStyle& style)
+int Sheet::StyleId(const CellStyle& style)
 {
-    Cell* cell = cellFor(row, col);
-    if (!cell)
-        return;
     // Few styles, many cells: a linear look-up over the distinct styles is enough.
     auto found = std::find(styles_.begin(), styles_.end(), style);
     if (found == styles_.end()) {
         styles_.push_back(style);
         found = styles_.end() - 1;
     }
-    cell->style = std::uint32_t(found - styles_.begin());
+    return int(found - styles_.begin());
+}
+
+void Sheet::SetCellStyleId(int row, int col, int id)
+{
+    if (id < 0 || id >= int(styles_.size()))
+        return;
+    if (Cell* cell = cellFor(row, col))
+        cell->style = std::uint32_t(id);
+}
+
+void Sheet::SetCellStyle(int row, int col, const CellStyle& style)
+{
+    if (cellFor(row, col))
+        SetCellStyleId(row, col, StyleId(style));
 }
 
 CellStyle Sheet::CellStyleAt(int row, int col) const
@@ -446,9 +457,25 @@ void appendAttribute(std::string& out, const QByteArray& text)
     }
 }
 
+// A cell's reference ("AB12") onto the end of out: a report's workbook writes one for
+// each end of thousands of merged ranges.
+void appendCellName(std::string& out, int row, int col)
+{
+    char letters[8];
+    int count = 0;
+    for (long n = long(col) + 1; n > 0 && count < 8; n = (n - 1) / 26)
+        letters[count++] = char('A' + int((n - 1) % 26));
+    while (count > 0)
+        out += letters[--count];
+    char digits[16];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, row + 1).ptr);
+}
+
 std::string cellName(int row, int col)
 {
-    return ColumnName(col).toStdString() + std::to_string(row + 1);
+    std::string name;
+    appendCellName(name, row, col);
+    return name;
 }
 
 // A column width in characters as the file holds it: the pixels the spreadsheet draws
@@ -522,8 +549,10 @@ struct Sheet::Parts {
                     m.firstRow < int(mergedRows.size()) && m.firstCol < int(mergedRows[std::size_t(m.firstRow)].size())
                     ? mergedRows[std::size_t(m.firstRow)][std::size_t(m.firstCol)].style
                     : 0;
-                if (style == 0)
-                    continue;  // nothing to show in the other cells
+                // The other cells show nothing of their own but a fill: without one
+                // there is nothing to write for them.
+                if (style == 0 || !sheet.styles_[style].fill)
+                    continue;
                 if (std::size_t(m.lastRow) >= mergedRows.size())
                     mergedRows.resize(std::size_t(m.lastRow) + 1);
                 for (int r = m.firstRow; r <= m.lastRow; ++r) {
@@ -706,8 +735,11 @@ struct Sheet::Parts {
             out += "\">";
             for (const Range& m : sheet.merges_) {
                 out += "<mergeCell ref=\"";
-                out += cellName(m.firstRow, m.firstCol) + ':' + cellName(m.lastRow, m.lastCol);
+                appendCellName(out, m.firstRow, m.firstCol);
+                out += ':';
+                appendCellName(out, m.lastRow, m.lastCol);
                 out += "\"/>";
+                flush();
             }
             out += "</mergeCells>";
         }

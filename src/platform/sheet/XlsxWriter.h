@@ -82,6 +82,11 @@ public:
     // are kept once each, however many cells share them.
     void SetCellStyle(int row, int col, const CellStyle& style);
     CellStyle CellStyleAt(int row, int col) const;
+    // The number under which a style is kept, for SetCellStyleId: a writer that styles
+    // many cells with few styles looks each style up once instead of at every cell.
+    // 0 is the general look.
+    int StyleId(const CellStyle& style);
+    void SetCellStyleId(int row, int col, int id);
     // One cell over the range: the top-left cell's value and style show over all of it.
     // Ranges must not overlap (a later one that does is ignored).
     void Merge(int firstRow, int firstCol, int lastRow, int lastCol);

@@ -166,6 +166,51 @@ TEST(ReportExports, WorkbookCellsByLeftEdgeNumbersAsNumbers)
     EXPECT_EQ(book.merges, (QStringList{QStringLiteral("A1:C1"), QStringLiteral("C2:D2")}));
 }
 
+TEST(ReportExports, WorkbookReadsPrintedNumbersExactlyAndKeepsTheirLook)
+{
+    struct Case {
+        const char* printed;
+        const char* cell;    // as the workbook holds it
+        bool number;
+        const char* format;  // empty: the general format
+    };
+    const Case cases[] = {
+        {"1,234", "1234", true, "#,##0"},
+        {"(1,234.5)", "-1234.5", true, "\\(#,##0.0\\)"},
+        {"-17", "-17", true, ""},
+        {"  42 ", "42", true, ""},
+        {"0.1", "0.1", true, "0.0"},
+        {"123456789.123456", "123456789.123456", true, "0.000000"},
+        {"12345678901234567890", "1.234567890123457E+19", true, ""},
+        {"0012", "0012", false, ""},
+        {"1.", "1.", false, ""},
+        {"1,2-3", "1,2-3", false, ""},
+        {"۱۲۳", "۱۲۳", false, ""},
+    };
+    Document d;
+    Page page;
+    page.size = QSize(11906, 16838);
+    int y = 600;
+    for (const Case& c : cases) {
+        page.items.push_back(text(c.printed, 3000, y, 3000));
+        y += 400;
+    }
+    d.pages = {page};
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("n.xlsx"));
+    ASSERT_TRUE(ExportXlsx(d, path));
+    const testing_support::Workbook book = testing_support::readXlsx(path);
+    int row = 1;
+    for (const Case& c : cases) {
+        const QString cell = QStringLiteral("A%1").arg(row++);
+        EXPECT_EQ(book.cells.at(cell), QString::fromUtf8(c.cell)) << c.printed;
+        EXPECT_EQ(book.numbers.contains(cell), c.number) << c.printed;
+        const auto format = book.numberFormats.find(cell);
+        EXPECT_EQ(format == book.numberFormats.end() ? QString() : format->second, QString::fromUtf8(c.format))
+            << c.printed;
+    }
+}
+
 TEST(ReportExports, RtfRightToLeftRowsEscapedTextAndPictures)
 {
     QTemporaryDir dir;

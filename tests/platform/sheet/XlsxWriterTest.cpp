@@ -111,15 +111,23 @@ TEST_F(XlsxWriterTest, AMergedRangeShowsItsFirstCellsLookOverAll)
     sheet.Merge(0, 0, 1, 0);  // styled: the cell below shows the style, blank
     sheet.Merge(2, 0, 3, 0);  // plain: the cells keep what they hold
     sheet.Merge(0, 3, 1, 4);  // over nothing
-    const auto book = readXlsx(save(sheet));
-    EXPECT_EQ(book.merges, (QStringList{"A1:A2", "A3:A4", "D1:E2"}));
+    CellStyle bold;
+    bold.bold = true;
+    sheet.SetText(5, 0, QStringLiteral("b"));
+    sheet.SetCellStyle(5, 0, bold);
+    sheet.Merge(5, 0, 5, 2);  // without a fill the covered cells show nothing: none written
+    const QString path = save(sheet);
+    const auto book = readXlsx(path);
+    EXPECT_EQ(book.merges, (QStringList{"A1:A2", "A3:A4", "D1:E2", "A6:C6"}));
+    EXPECT_TRUE(book.bold.contains(QStringLiteral("A6")));
+    EXPECT_FALSE(part(path, "xl/worksheets/sheet1.xml").contains("r=\"B6\""));
     EXPECT_EQ(book.cells.at(QStringLiteral("A1")), QStringLiteral("0,0"));
     EXPECT_EQ(book.cells.count(QStringLiteral("A2")), 0u);
     EXPECT_EQ(book.fills.at(QStringLiteral("A2")), QStringLiteral("FFFEFDE0"));
     EXPECT_TRUE(book.bold.contains(QStringLiteral("A2")));
     EXPECT_EQ(book.cells.at(QStringLiteral("A4")), QStringLiteral("3,0"));
     EXPECT_EQ(book.fills.count(QStringLiteral("A4")), 0u);
-    EXPECT_EQ(book.dimension, QStringLiteral("A1:E4"));
+    EXPECT_EQ(book.dimension, QStringLiteral("A1:E6"));
 }
 
 TEST_F(XlsxWriterTest, ColumnsOutlineAndPanes)
