@@ -105,6 +105,20 @@ Grain InProcessExecutor::aggregate(const GrainRequest& request)
     const size_t facts = store.facts;
     const int threads = dense ? int(std::clamp<size_t>(facts / 65536, 1, size_t(threads_))) : 1;
     std::vector<Partial> partials(static_cast<size_t>(threads));
+    // Each thread's facts start at a block boundary, so that a block's presence bits
+    // are whole words.
+    std::vector<size_t> bounds(size_t(threads) + 1, facts);
+    for (int part = 0; part < threads; ++part)
+        bounds[size_t(part)] = facts * size_t(part) / size_t(threads) / kBlock * kBlock;
+    // Sums and counts in dense grains take the fast path: 64-bit sums per cell that
+    // spill into 128 bits only when they would overflow, no test per fact for a
+    // missing value (its units are 0; the missing are counted apart, and only in
+    // blocks that have any), and the facts a filter drops added into one spare cell.
+    std::vector<char> fast(nTotals, 0);
+    for (size_t t = 0; t < nTotals && dense; ++t) {
+        const Aggregate aggregate = cube.totals[size_t(request.totals[t])].aggregate;
+        fast[t] = aggregate != Aggregate::DistinctCount && aggregate != Aggregate::Min && aggregate != Aggregate::Max;
+    }
 
     // Dense arrays hold each total's cells together (the loops below run a total at a
     // time); the hash table's grow a cell at a time.
@@ -112,13 +126,32 @@ Grain InProcessExecutor::aggregate(const GrainRequest& request)
     auto at = [&](size_t cell, size_t t) { return dense ? t * cellsDense + cell : cell * nTotals + t; };
     auto run = [&](int part) {
         Partial& p = partials[size_t(part)];
+        const size_t spare = cellsDense;  // the dense cell of dropped facts
+        struct FastSum {
+            std::vector<std::int64_t> units;
+            std::vector<double> reals;
+            std::vector<std::int64_t> missing;
+            std::vector<__int128> spilled;
+        };
+        std::vector<FastSum> sums(nTotals);
         if (dense) {
             p.acc.resize(size_t(product) * nTotals);
-            p.hits.resize(size_t(product));
+            p.hits.resize(size_t(product) + 1);
+            for (size_t t = 0; t < nTotals; ++t) {
+                if (!fast[t])
+                    continue;
+                const LoadedTotal& column = store.totals[size_t(request.totals[t])];
+                if (column.scale < 0)
+                    sums[t].reals.assign(cellsDense + 1, 0.0);
+                else
+                    sums[t].units.assign(cellsDense + 1, 0);
+                sums[t].missing.assign(cellsDense + 1, 0);
+            }
         }
-        const size_t begin = facts * size_t(part) / size_t(threads);
-        const size_t end = facts * size_t(part + 1) / size_t(threads);
+        const size_t begin = bounds[size_t(part)];
+        const size_t end = bounds[size_t(part) + 1];
         std::vector<std::uint64_t> cell(kBlock);
+        std::vector<std::uint32_t> slot(kBlock);
         for (size_t from = begin; from < end; from += kBlock) {
             const size_t n = std::min(kBlock, end - from);
             // The cell of each fact of the block, or kSkip when a filter drops it.
@@ -130,6 +163,52 @@ Grain InProcessExecutor::aggregate(const GrainRequest& request)
                 for (size_t i = 0; i < n; ++i)
                     if (!pass[factRow[from + i]])
                         cell[i] = kSkip;
+            if (dense) {
+                for (size_t i = 0; i < n; ++i)
+                    slot[i] = cell[i] == kSkip ? std::uint32_t(spare) : std::uint32_t(cell[i]);
+                for (size_t i = 0; i < n; ++i)
+                    ++p.hits[slot[i]];
+                for (size_t t = 0; t < nTotals; ++t) {
+                    if (!fast[t])
+                        continue;
+                    const LoadedTotal& column = store.totals[size_t(request.totals[t])];
+                    FastSum& sum = sums[t];
+                    if (column.units.empty() && column.reals.empty())
+                        continue;  // a count of facts is the cell's facts
+                    const std::uint64_t* present = column.present.data() + (from >> 6);
+                    bool whole = true;
+                    for (size_t w = 0; w < (n >> 6) && whole; ++w)
+                        whole = present[w] == ~std::uint64_t(0);
+                    if (whole && (n & 63)) {
+                        const std::uint64_t mask = (std::uint64_t(1) << (n & 63)) - 1;
+                        whole = (present[n >> 6] & mask) == mask;
+                    }
+                    if (!whole)
+                        for (size_t i = 0; i < n; ++i)
+                            sum.missing[slot[i]] += !((present[i >> 6] >> (i & 63)) & 1);
+                    if (column.scale < 0) {
+                        const double* values = column.reals.data() + from;
+                        double* into = sum.reals.data();
+                        for (size_t i = 0; i < n; ++i)
+                            into[slot[i]] += values[i];
+                    } else {
+                        const std::int64_t* values = column.units.data() + from;
+                        std::int64_t* into = sum.units.data();
+                        for (size_t i = 0; i < n; ++i) {
+                            std::int64_t& cellSum = into[slot[i]];
+                            std::int64_t added;
+                            if (__builtin_add_overflow(cellSum, values[i], &added)) [[unlikely]] {
+                                if (sum.spilled.empty())
+                                    sum.spilled.assign(cellsDense + 1, 0);
+                                sum.spilled[slot[i]] += __int128(cellSum) + values[i];
+                                cellSum = 0;
+                            } else {
+                                cellSum = added;
+                            }
+                        }
+                    }
+                }
+            }
             if (!dense) {
                 // Number the block's cells in the hash table; afterwards `cell` holds cell numbers.
                 for (size_t i = 0; i < n; ++i) {
@@ -144,10 +223,13 @@ Grain InProcessExecutor::aggregate(const GrainRequest& request)
                     cell[i] = it->second;
                 }
             }
-            for (size_t i = 0; i < n; ++i)
-                if (cell[i] != kSkip)
-                    ++p.hits[cell[i]];
+            if (!dense)
+                for (size_t i = 0; i < n; ++i)
+                    if (cell[i] != kSkip)
+                        ++p.hits[cell[i]];
             for (size_t t = 0; t < nTotals; ++t) {
+                if (fast[t])
+                    continue;
                 const LoadedTotal& column = store.totals[size_t(request.totals[t])];
                 const Aggregate aggregate = cube.totals[size_t(request.totals[t])].aggregate;
                 Accumulator* acc = p.acc.data() + (dense ? t * cellsDense : t);
@@ -204,6 +286,22 @@ Grain InProcessExecutor::aggregate(const GrainRequest& request)
                         a.value += values[i];
                         a.count++;
                     }
+                }
+            }
+        }
+        if (dense) {
+            p.hits.pop_back();  // the dropped facts' cell
+            for (size_t t = 0; t < nTotals; ++t) {
+                if (!fast[t])
+                    continue;
+                const FastSum& sum = sums[t];
+                Accumulator* acc = p.acc.data() + t * cellsDense;
+                for (size_t c = 0; c < cellsDense; ++c) {
+                    if (!sum.units.empty())
+                        acc[c].value = sum.spilled.empty() ? __int128(sum.units[c]) : sum.spilled[c] + sum.units[c];
+                    if (!sum.reals.empty())
+                        acc[c].real = sum.reals[c];
+                    acc[c].count = std::int64_t(p.hits[c]) - (sum.missing.empty() ? 0 : sum.missing[c]);
                 }
             }
         }

@@ -109,4 +109,52 @@ TEST(ExecutorTest, ThreadsAndHashTablesGiveTheCellsOfOnePlainPass)
     }
 }
 
+// Sums past 64 bits, facts without a value and facts a filter drops, split over
+// threads: each cell's exact sum and its count of values, against one plain pass.
+TEST(ExecutorTest, DenseSumsOverflowNothingAndCountOnlyTheValuesThere)
+{
+    const size_t facts = 200003;  // threads end inside a block, and a block inside a word
+    const std::uint32_t members = 6;
+    auto s = store(facts, members);
+    LoadedTotal& sum = s->totals[0];
+    for (size_t i = 0; i < facts; ++i) {
+        const bool missing = i % 5 == 0 && i < 150000;  // the last blocks have no gaps
+        sum.units[i] = missing ? 0 : 3'000'000'000'000'000'001 - std::int64_t(i % 3);
+        if (missing)
+            sum.present[i >> 6] &= ~(std::uint64_t(1) << (i & 63));
+    }
+    const CubeDef def = cube();
+    CubeQuery q;
+    q.rows = {{QStringLiteral("A"), 1, {}}};
+    q.columns = {{QStringLiteral("B"), 1, {}}};
+    q.totals = {QStringLiteral("s")};
+    q.filters = {{QStringLiteral("A"), 1, {QStringLiteral("3")}, true}};
+    const GrainRequest plan = planQuery(def, q);
+
+    std::map<std::pair<int, int>, std::pair<__int128, std::int64_t>> expected;
+    for (size_t i = 0; i < facts; ++i) {
+        const int a = int(i % members) + 1, b = int((i / 7) % members) + 1;
+        if (a == 3)
+            continue;
+        auto& cell = expected[{a, b}];
+        if (sum.present[i >> 6] >> (i & 63) & 1) {
+            cell.first += sum.units[i];
+            ++cell.second;
+        }
+    }
+    for (int threads : {1, 3}) {
+        const Grain g = InProcessExecutor(s, threads).aggregate(plan);
+        std::map<std::pair<int, int>, std::pair<__int128, std::int64_t>> got;
+        for (size_t c = 0; c < g.cells; ++c)
+            got[{g.coords[c * 2], g.coords[c * 2 + 1]}] = {g.values[c].value, g.values[c].count};
+        EXPECT_EQ(got.size(), expected.size()) << threads << " threads";
+        for (const auto& [key, cell] : expected) {
+            EXPECT_EQ(int128ToString(got[key].first), int128ToString(cell.first)) << threads << " threads";
+            EXPECT_EQ(got[key].second, cell.second) << threads << " threads";
+        }
+    }
+    // One cell's sum written out: far past 2^63.
+    EXPECT_GT(expected.at({1, 1}).first, __int128(1) << 70);
+}
+
 }  // namespace
