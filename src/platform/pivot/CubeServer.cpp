@@ -1,6 +1,7 @@
 #include "platform/pivot/CubeServer.h"
 
 #include "platform/db/Error.h"
+#include "platform/pivot/ClickHouseExecutor.h"
 #include "platform/pivot/CubeEngine.h"
 #include "platform/pivot/CubeSql.h"
 #include "platform/pivot/PushDownExecutor.h"
@@ -23,9 +24,19 @@ CubeLoad CubeServer::open(const CubeConnection& connection, const QString& cubeN
 
 CellSet CubeServer::run(const CubeConnection& connection, const CubeDef& cube, const CubeQuery& query)
 {
-    if (!cube.factServer.isEmpty())
-        throw CubeError(unusableCubeMessage(cube.name, QStringLiteral("سرور حقايق %1 پشتيباني نمي شود").arg(cube.factServer)));
     const GrainRequest plan = planQuery(cube, query);
+    if (!cube.factServer.isEmpty()) {
+        // The facts live on the fact server, whatever the executor: it answers every query.
+        // A text that is no fact server's address is not repeated: it may carry a login.
+        const auto factServer = ClickHouseServer::parse(cube.factServer);
+        if (!factServer)
+            throw CubeError(unusableCubeMessage(cube.name, QStringLiteral("نشاني سرور حقايق نادرست است يا پشتيباني نمي شود")));
+        const ClickHouseClient client(*factServer, connection.credentials().clickHouseUser,
+                                      connection.credentials().clickHousePassword);
+        ClickHouseExecutor executor(client);
+        const Grain grain = executor.aggregate(plan);
+        return buildCellSet(cube, query, plan, grain);
+    }
     try {
         const QString key = connection.catalog().server.toLower() + u'/' + connection.catalog().database.toLower()
                             + u'/' + cube.name;

@@ -22,6 +22,43 @@ QString levelSource(const CubeDef& cube, int fieldSet)
 
 }  // namespace
 
+std::vector<std::vector<size_t>> distinctGroupingSets(const GrainRequest& request)
+{
+    // The headers' levels: on each axis every depth from the top, with and without the
+    // level under opened members (a member not opened leaves it out).
+    auto axisSets = [&](size_t first, size_t count) {
+        std::vector<std::vector<size_t>> sets;
+        for (size_t depth = 0; depth <= count; ++depth) {
+            std::vector<std::vector<size_t>> variants{{}};
+            for (size_t s = first; s < first + depth; ++s) {
+                std::vector<std::vector<size_t>> more;
+                for (auto& v : variants) {
+                    if (request.expansion[s])
+                        more.push_back(v);
+                    v.push_back(s);
+                    more.push_back(v);
+                }
+                variants = std::move(more);
+            }
+            for (auto& v : variants)
+                if (std::find(sets.begin(), sets.end(), v) == sets.end())
+                    sets.push_back(std::move(v));
+        }
+        return sets;
+    };
+    const auto rowSets = axisSets(0, request.rowSlots);
+    const auto columnSets = axisSets(request.rowSlots, request.columnSlots);
+    std::vector<std::vector<size_t>> sets;
+    for (const auto& r : rowSets) {
+        for (const auto& c : columnSets) {
+            std::vector<size_t> set = r;
+            set.insert(set.end(), c.begin(), c.end());
+            sets.push_back(std::move(set));
+        }
+    }
+    return sets;
+}
+
 PushDownStatement pushDownStatement(const GrainRequest& request)
 {
     const CubeDef& cube = *request.cube;
@@ -87,6 +124,9 @@ PushDownStatement pushDownStatement(const GrainRequest& request)
             }
             list = QStringLiteral("SELECT Member FROM %1").arg(table);
         }
+        // Excluding no member keeps every fact (NOT IN (NULL) would keep none but the unknown).
+        if (f.exclude && members.isEmpty())
+            continue;
         where << (f.exclude ? QStringLiteral("(%1 IS NULL OR %1 NOT IN (%2))").arg(key, list)
                             : QStringLiteral("%1 IN (%2)").arg(key, list));
     }
@@ -130,40 +170,12 @@ PushDownStatement pushDownStatement(const GrainRequest& request)
     if (distincts.isEmpty())
         return out;
 
-    // The headers' levels: on each axis every depth from the top, with and without the
-    // level under opened members (a member not opened leaves it out).
-    auto axisSets = [&](size_t first, size_t count) {
-        std::vector<std::vector<size_t>> sets;
-        for (size_t depth = 0; depth <= count; ++depth) {
-            std::vector<std::vector<size_t>> variants{{}};
-            for (size_t s = first; s < first + depth; ++s) {
-                std::vector<std::vector<size_t>> more;
-                for (auto& v : variants) {
-                    if (request.expansion[s])
-                        more.push_back(v);
-                    v.push_back(s);
-                    more.push_back(v);
-                }
-                variants = std::move(more);
-            }
-            for (auto& v : variants)
-                if (std::find(sets.begin(), sets.end(), v) == sets.end())
-                    sets.push_back(std::move(v));
-        }
-        return sets;
-    };
-    const auto rowSets = axisSets(0, request.rowSlots);
-    const auto columnSets = axisSets(request.rowSlots, request.columnSlots);
     QStringList sets;
-    for (const auto& r : rowSets) {
-        for (const auto& c : columnSets) {
-            QStringList set;
-            for (size_t s : r)
-                set << keys[qsizetype(s)];
-            for (size_t s : c)
-                set << keys[qsizetype(s)];
-            sets << u'(' + set.join(QStringLiteral(", ")) + u')';
-        }
+    for (const auto& kept : distinctGroupingSets(request)) {
+        QStringList set;
+        for (size_t s : kept)
+            set << keys[qsizetype(s)];
+        sets << u'(' + set.join(QStringLiteral(", ")) + u')';
     }
     const QStringList axisKeys = keys.mid(0, qsizetype(request.rowSlots + request.columnSlots));
     QStringList select;
@@ -178,150 +190,157 @@ PushDownStatement pushDownStatement(const GrainRequest& request)
     return out;
 }
 
-Grain PushDownExecutor::aggregate(const GrainRequest& request)
+GrainRows::GrainRows(const GrainRequest& request, const QList<db::Field>& fields)
+    : request_(request), memberOf_(request.slotList.size()), firstColumn_(request.slotList.size()),
+      valueColumn_(request.totals.size(), -1), countColumn_(request.totals.size())
 {
     const CubeDef& cube = *request.cube;
-    const PushDownStatement statement = pushDownStatement(request);
-    for (qsizetype i = 0; i < statement.prepare.size(); ++i)
-        session_.executeBound(statement.prepare[i], statement.prepareValues[size_t(i)]);
-    auto cursor = session_.openCursor(statement.sql, statement.values);
-    const QList<db::Field> fields = cursor->fields();
-
     const size_t nSlots = request.slotList.size(), nTotals = request.totals.size();
-    Grain grain;
-    std::vector<QHash<QString, int>> memberOf(nSlots);
-    std::vector<int> firstColumn(nSlots);
     int column = 0;
     for (size_t s = 0; s < nSlots; ++s) {
         GrainMembers m;
         m.members.push_back({QString(), unknownMemberCaption()});
         m.orderKeys.emplace_back();
         m.unknown.push_back(true);
-        grain.slotList.push_back(std::move(m));
-        firstColumn[s] = column;
+        grain_.slotList.push_back(std::move(m));
+        firstColumn_[s] = column;
         const GrainSlot& slot = request.slotList[s];
         column += cube.fieldSets[size_t(slot.fieldSet)].fields[size_t(slot.level)].order ? 3 : 2;
     }
-    std::vector<int> valueColumn(nTotals, -1), countColumn(nTotals);
     for (size_t t = 0; t < nTotals; ++t) {
         const Aggregate aggregate = cube.totals[size_t(request.totals[t])].aggregate;
         if (aggregate != Aggregate::Count && aggregate != Aggregate::DistinctCount)
-            valueColumn[t] = column++;
-        countColumn[t] = column++;
-        const db::Field& f = fields[valueColumn[t] >= 0 ? valueColumn[t] : countColumn[t]];
-        grain.scales.push_back(f.type == db::Type::Decimal ? f.scale : f.type == db::Type::Double ? -1 : 0);
+            valueColumn_[t] = column++;
+        countColumn_[t] = column++;
+        const db::Field& f = fields[valueColumn_[t] >= 0 ? valueColumn_[t] : countColumn_[t]];
+        grain_.scales.push_back(f.type == db::Type::Decimal ? f.scale : f.type == db::Type::Double ? -1 : 0);
     }
+    const size_t nAxis = request.rowSlots + request.columnSlots;
+    distinctColumn_.assign(nTotals, -1);
+    int next = int(nAxis);
+    for (size_t t = 0; t < nTotals; ++t)
+        if (cube.totals[size_t(request.totals[t])].aggregate == Aggregate::DistinctCount)
+            distinctColumn_[t] = next++;
+    groupingColumn_ = size_t(next);
+}
 
-    std::map<std::vector<int>, size_t> cellOf;
+void GrainRows::add(const db::Row& row)
+{
+    const CubeDef& cube = *request_.cube;
+    const size_t nSlots = request_.slotList.size(), nTotals = request_.totals.size();
+    std::vector<int> coord(nSlots);
+    for (size_t s = 0; s < nSlots; ++s) {
+        const db::Value& key = row[size_t(firstColumn_[s])];
+        if (key.isNull())
+            continue;  // the unknown member, 0
+        const QString text = key.toString();
+        auto found = memberOf_[s].find(text);
+        if (found == memberOf_[s].end()) {
+            GrainMembers& m = grain_.slotList[s];
+            const db::Value& caption = row[size_t(firstColumn_[s] + 1)];
+            const bool ordered = cube.fieldSets[size_t(request_.slotList[s].fieldSet)]
+                                     .fields[size_t(request_.slotList[s].level)]
+                                     .order.has_value();
+            const QString captionText = caption.isNull() ? text : caption.toString();
+            found = memberOf_[s].insert(text, int(m.members.size()));
+            m.members.push_back({text, captionText});
+            m.orderKeys.push_back(ordered ? row[size_t(firstColumn_[s] + 2)] : db::Value::text(captionText));
+            m.unknown.push_back(false);
+        }
+        coord[s] = *found;
+    }
+    auto [it, fresh] = cellOf_.emplace(coord, grain_.cells);
+    if (fresh) {
+        grain_.coords.insert(grain_.coords.end(), coord.begin(), coord.end());
+        grain_.values.resize(grain_.values.size() + nTotals);
+        ++grain_.cells;
+    }
+    for (size_t t = 0; t < nTotals; ++t) {
+        Accumulator from;
+        from.count = row[size_t(countColumn_[t])].toInt64();
+        if (valueColumn_[t] >= 0 && from.count > 0) {
+            const db::Value& v = row[size_t(valueColumn_[t])];
+            if (grain_.scales[t] < 0) {
+                from.real = v.toDouble();
+            } else if (v.type() == db::Type::Decimal) {
+                const auto d = v.toDecimal()->rescaled(grain_.scales[t]);
+                from.value = d ? d->units() : 0;
+            } else {
+                from.value = v.toInt64();
+            }
+        }
+        Accumulator& into = grain_.values[it->second * nTotals + t];
+        const Aggregate aggregate = cube.totals[size_t(request_.totals[t])].aggregate;
+        if (from.count == 0)
+            continue;
+        if (into.count == 0) {
+            into = from;
+            continue;
+        }
+        // Two rows of one cell (a key with two captions): fold them.
+        if (aggregate == Aggregate::Min)
+            into.value = std::min(into.value, from.value), into.real = std::min(into.real, from.real);
+        else if (aggregate == Aggregate::Max)
+            into.value = std::max(into.value, from.value), into.real = std::max(into.real, from.real);
+        else
+            into.value += from.value, into.real += from.real;
+        into.count += from.count;
+    }
+}
+
+void GrainRows::addDistinct(const db::Row& row)
+{
+    const size_t nAxis = request_.rowSlots + request_.columnSlots, nTotals = request_.totals.size();
+    const qint64 grouping = nAxis > 0 ? row[groupingColumn_].toInt64() : 0;
+    std::vector<int> at(nAxis);
+    for (size_t s = 0; s < nAxis; ++s) {
+        if ((grouping >> (nAxis - 1 - s)) & 1) {
+            at[s] = -1;  // rolled up: all members
+            continue;
+        }
+        const db::Value& key = row[s];
+        if (key.isNull()) {
+            at[s] = 0;
+            continue;
+        }
+        const auto found = memberOf_[s].find(key.toString());
+        if (found == memberOf_[s].end())
+            return;
+        at[s] = *found;
+    }
+    std::vector<std::int64_t>& values = grain_.distinctAt[at];
+    values.resize(nTotals);
+    for (size_t t = 0; t < nTotals; ++t)
+        if (distinctColumn_[t] >= 0)
+            values[t] = row[size_t(distinctColumn_[t])].toInt64();
+}
+
+Grain PushDownExecutor::aggregate(const GrainRequest& request)
+{
+    const PushDownStatement statement = pushDownStatement(request);
+    for (qsizetype i = 0; i < statement.prepare.size(); ++i)
+        session_.executeBound(statement.prepare[i], statement.prepareValues[size_t(i)]);
+    auto cursor = session_.openCursor(statement.sql, statement.values);
+    GrainRows grain(request, cursor->fields());
     std::vector<db::Row> rows;
     for (;;) {
         cursor->fetch(rows, 4096);
         if (rows.empty())
             break;
-        for (const db::Row& row : rows) {
-            std::vector<int> coord(nSlots);
-            for (size_t s = 0; s < nSlots; ++s) {
-                const db::Value& key = row[size_t(firstColumn[s])];
-                if (key.isNull())
-                    continue;  // the unknown member, 0
-                const QString text = key.toString();
-                auto found = memberOf[s].find(text);
-                if (found == memberOf[s].end()) {
-                    GrainMembers& m = grain.slotList[s];
-                    const db::Value& caption = row[size_t(firstColumn[s] + 1)];
-                    const bool ordered = cube.fieldSets[size_t(request.slotList[s].fieldSet)]
-                                             .fields[size_t(request.slotList[s].level)]
-                                             .order.has_value();
-                    const QString captionText = caption.isNull() ? text : caption.toString();
-                    found = memberOf[s].insert(text, int(m.members.size()));
-                    m.members.push_back({text, captionText});
-                    m.orderKeys.push_back(ordered ? row[size_t(firstColumn[s] + 2)] : db::Value::text(captionText));
-                    m.unknown.push_back(false);
-                }
-                coord[s] = *found;
-            }
-            auto [it, fresh] = cellOf.emplace(coord, grain.cells);
-            if (fresh) {
-                grain.coords.insert(grain.coords.end(), coord.begin(), coord.end());
-                grain.values.resize(grain.values.size() + nTotals);
-                ++grain.cells;
-            }
-            for (size_t t = 0; t < nTotals; ++t) {
-                Accumulator from;
-                from.count = row[size_t(countColumn[t])].toInt64();
-                if (valueColumn[t] >= 0 && from.count > 0) {
-                    const db::Value& v = row[size_t(valueColumn[t])];
-                    if (grain.scales[t] < 0) {
-                        from.real = v.toDouble();
-                    } else if (v.type() == db::Type::Decimal) {
-                        const auto d = v.toDecimal()->rescaled(grain.scales[t]);
-                        from.value = d ? d->units() : 0;
-                    } else {
-                        from.value = v.toInt64();
-                    }
-                }
-                Accumulator& into = grain.values[it->second * nTotals + t];
-                const Aggregate aggregate = cube.totals[size_t(request.totals[t])].aggregate;
-                if (from.count == 0)
-                    continue;
-                if (into.count == 0) {
-                    into = from;
-                    continue;
-                }
-                // Two rows of one cell (a key with two captions): fold them.
-                if (aggregate == Aggregate::Min)
-                    into.value = std::min(into.value, from.value), into.real = std::min(into.real, from.real);
-                else if (aggregate == Aggregate::Max)
-                    into.value = std::max(into.value, from.value), into.real = std::max(into.real, from.real);
-                else
-                    into.value += from.value, into.real += from.real;
-                into.count += from.count;
-            }
+        for (const db::Row& row : rows)
+            grain.add(row);
+    }
+    if (!statement.distinctSql.isEmpty()) {
+        auto counts = session_.openCursor(statement.distinctSql, statement.values);
+        for (;;) {
+            counts->fetch(rows, 4096);
+            if (rows.empty())
+                break;
+            for (const db::Row& row : rows)
+                grain.addDistinct(row);
         }
     }
-    if (statement.distinctSql.isEmpty())
-        return grain;
-    const size_t nAxis = request.rowSlots + request.columnSlots;
-    std::vector<int> distinctColumn(nTotals, -1);
-    int next = int(nAxis);
-    for (size_t t = 0; t < nTotals; ++t)
-        if (cube.totals[size_t(request.totals[t])].aggregate == Aggregate::DistinctCount)
-            distinctColumn[t] = next++;
-    auto counts = session_.openCursor(statement.distinctSql, statement.values);
-    for (;;) {
-        counts->fetch(rows, 4096);
-        if (rows.empty())
-            break;
-        for (const db::Row& row : rows) {
-            const qint64 grouping = nAxis > 0 ? row[nAxis + size_t(next - int(nAxis))].toInt64() : 0;
-            std::vector<int> at(nAxis);
-            bool known = true;
-            for (size_t s = 0; s < nAxis; ++s) {
-                if ((grouping >> (nAxis - 1 - s)) & 1) {
-                    at[s] = -1;  // rolled up: all members
-                    continue;
-                }
-                const db::Value& key = row[s];
-                if (key.isNull()) {
-                    at[s] = 0;
-                    continue;
-                }
-                const auto found = memberOf[s].find(key.toString());
-                if (found == memberOf[s].end())
-                    known = false;
-                else
-                    at[s] = *found;
-            }
-            if (!known)
-                continue;
-            std::vector<std::int64_t>& values = grain.distinctAt[at];
-            values.resize(nTotals);
-            for (size_t t = 0; t < nTotals; ++t)
-                if (distinctColumn[t] >= 0)
-                    values[t] = row[size_t(distinctColumn[t])].toInt64();
-        }
-    }
-    return grain;
+    return grain.take();
 }
 
 }  // namespace platform::pivot

@@ -6,11 +6,14 @@
 // statement with GROUPING SETS. Member filters are bound values; more than
 // kMembersInline of them go through a temporary table of the statement's session.
 
+#include "platform/db/Recordset.h"
 #include "platform/db/Session.h"
 #include "platform/pivot/Grain.h"
 
+#include <QHash>
 #include <QString>
 
+#include <map>
 #include <vector>
 
 namespace platform::pivot {
@@ -31,6 +34,32 @@ struct PushDownStatement {
 
 // The statements for a grain request.
 PushDownStatement pushDownStatement(const GrainRequest& request);
+
+// The sets a DistinctCount statement groups by, each the slots it keeps: one per pair
+// of a row header's and a column header's levels (each depth of an axis, with and
+// without the level under opened members).
+std::vector<std::vector<size_t>> distinctGroupingSets(const GrainRequest& request);
+
+// A push-down's answer folded into a grain, from the rows of its grouping statement
+// (per slot the key, the caption and the order key when the level has one; per total
+// its value unless it counts, and its count) and of its distinct statement (the axes'
+// keys, the distinct counts, the grouping number: a bit per axis slot, first slot
+// highest, set where the slot is rolled up). Shared by every server's executor.
+class GrainRows {
+public:
+    GrainRows(const GrainRequest& request, const QList<db::Field>& fields);
+    void add(const db::Row& row);
+    void addDistinct(const db::Row& row);
+    Grain take() { return std::move(grain_); }
+
+private:
+    const GrainRequest& request_;
+    Grain grain_;
+    std::vector<QHash<QString, int>> memberOf_;
+    std::map<std::vector<int>, size_t> cellOf_;
+    std::vector<int> firstColumn_, valueColumn_, countColumn_, distinctColumn_;
+    size_t groupingColumn_ = 0;
+};
 
 class PushDownExecutor : public GrainExecutor {
 public:

@@ -2,6 +2,7 @@
 // wiring: the connection text, a session of the embedded server, the catalog, the
 // column load, the executor and the roll-up.
 
+#include "ClickHouseTestServer.h"
 #include "StarFixture.h"
 
 #include "platform/db/Session.h"
@@ -23,17 +24,35 @@ const QString kSales = QStringLiteral("ريال خالص فروش");
 const QString kProfit = QStringLiteral("سود ناويژه");
 const QString kMargin = QStringLiteral("درصد حاشيه سود");
 
-// Every query is answered by both executors: in memory, and pushed down to the
-// embedded server.
-class EngineTest : public StarFixture, public ::testing::WithParamInterface<Executor> {
+// Every query is answered by every executor: in memory, pushed down to the embedded
+// server, and by a ClickHouse fact server holding a copy of the star.
+enum class Backend { InProcess, PushDown, ClickHouse };
+
+class EngineTest : public StarFixture, public ::testing::WithParamInterface<Backend> {
 protected:
     CellSet run(const CubeQuery& query, const QString& cubeName = QStringLiteral("Sales"))
     {
-        CubeLoad load = server_.open(connection(), cubeName);
+        CubeCredentials credentials;
+        if (GetParam() == Backend::ClickHouse && !clickHouse_) {
+            clickHouse_ = std::make_unique<ClickHouseTestServer>();
+            copyTables(*session(),
+                       {QStringLiteral("DimBranch"), QStringLiteral("DimDate"), QStringLiteral("DimProduct"),
+                        QStringLiteral("FactSale"), QStringLiteral("FactEmpty")},
+                       *clickHouse_, QStringLiteral("star"));
+            // The catalog names the fact server, as a deployment's would.
+            session()->executeBound(QStringLiteral("UPDATE CubeDef SET FactServer = ?"),
+                                    {db::Value::text(clickHouse_->factServer(QStringLiteral("star")))});
+        }
+        if (clickHouse_) {
+            credentials.clickHouseUser = ClickHouseTestServer::user();
+            credentials.clickHousePassword = clickHouse_->password();
+        }
+        CubeLoad load = server_.open(connection(credentials), cubeName);
         if (!load.cube)
             throw CubeError(load.error);
-        load.cube->executor = GetParam();
-        return server_.run(connection(), *load.cube, query);
+        if (GetParam() != Backend::ClickHouse)
+            load.cube->executor = GetParam() == Backend::InProcess ? Executor::InProcess : Executor::PushDown;
+        return server_.run(connection(credentials), *load.cube, query);
     }
     QString answer(const CubeQuery& query, const QString& cubeName = QStringLiteral("Sales"))
     {
@@ -49,6 +68,7 @@ protected:
     }
 
     CubeServer server_{64u << 20};
+    std::unique_ptr<ClickHouseTestServer> clickHouse_;
 };
 
 TEST_P(EngineTest, SumsExactlyWithSubtotalsInMemberOrderAndTheUnknownMemberLast)
@@ -162,6 +182,15 @@ TEST_P(EngineTest, OpensChosenMembersAndFiltersOnTheFilterAxis)
                                         "سال 99*: 9\n"
                                         "سال 00: 10\n"
                                         "جمع كل: 19"));
+    // Excluding no member keeps every fact; including none keeps none.
+    q.filters = {{QStringLiteral("D_Product"), 1, {}, true}};
+    EXPECT_EQ(answer(q), QStringLiteral("| جمع كل\n"
+                                        "  اسفند 1399: 9\n"
+                                        "سال 99*: 9\n"
+                                        "سال 00: 18\n"
+                                        "جمع كل: 27"));
+    q.filters = {{QStringLiteral("D_Product"), 1, {}, false}};
+    EXPECT_EQ(answer(q), QStringLiteral("| جمع كل\nجمع كل: -"));
 }
 
 TEST_P(EngineTest, SortsSiblingsByATotal)
@@ -201,9 +230,12 @@ TEST_P(EngineTest, AnswersBadQueriesAndEmptyCubesPlainly)
                              "Invalid object name '[Star]..[NoSuchTable]'."));
 }
 
-INSTANTIATE_TEST_SUITE_P(Executors, EngineTest, ::testing::Values(Executor::InProcess, Executor::PushDown),
+INSTANTIATE_TEST_SUITE_P(Executors, EngineTest,
+                         ::testing::Values(Backend::InProcess, Backend::PushDown, Backend::ClickHouse),
                          [](const auto& info) {
-                             return info.param == Executor::InProcess ? std::string("InProcess") : std::string("PushDown");
+                             return info.param == Backend::InProcess  ? std::string("InProcess")
+                                    : info.param == Backend::PushDown ? std::string("PushDown")
+                                                                      : std::string("ClickHouse");
                          });
 
 using InProcessTest = StarFixture;

@@ -108,10 +108,11 @@ StarFixture::~StarFixture()
     db::setEmbeddedSessionFactory({});
 }
 
-platform::pivot::CubeConnection StarFixture::connection() const
+platform::pivot::CubeConnection StarFixture::connection(const platform::pivot::CubeCredentials& credentials) const
 {
     return *platform::pivot::CubeConnection::parse(
-        QStringLiteral("Provider=MSOLAP.2;Persist Security Info=False;Data Source= embedded;Initial Catalog=Star"), {});
+        QStringLiteral("Provider=MSOLAP.2;Persist Security Info=False;Data Source= embedded;Initial Catalog=Star"),
+        credentials);
 }
 
 std::unique_ptr<db::Session> StarFixture::session() const

@@ -22,7 +22,7 @@ protected:
     StarFixture();
     ~StarFixture() override;
 
-    platform::pivot::CubeConnection connection() const;
+    platform::pivot::CubeConnection connection(const platform::pivot::CubeCredentials& credentials = {}) const;
     std::unique_ptr<db::Session> session() const;
 
     QTemporaryDir dir_;
