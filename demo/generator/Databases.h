@@ -8,6 +8,8 @@
 
 #include <QDir>
 
+#include <functional>
+
 namespace demo {
 
 class SqliteFile;
@@ -31,6 +33,12 @@ void writeReporting(const BuildContext& context, SqliteFile& file);
 // The yearly figures behind vw_Production, the view and the build times, read from the
 // complete and closed Anbar, ProductPlanning and Alerts files (ProductionFigures.cpp).
 void writeProductionFigures(const BuildContext& context, SqliteFile& reporting);
+// The OLAP metadata databases and the cube catalogs with their star tables, summed from
+// the complete and closed company, Base_Branches, Anbar and ProductPlanning files
+// (OlapCatalogs.cpp). `done` is called as each file is complete; returns the rows written.
+qint64 writeOlapCatalogs(const BuildContext& context, const std::function<void(const QString&)>& done);
+// Their database names, in the order they are written.
+QStringList olapDatabaseNames();
 // The master data of the databases the simulation then fills: they are written into
 // files that stay open for its facts.
 void writeAnbar(const BuildContext& context, SqliteFile& file);

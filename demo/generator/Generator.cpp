@@ -113,7 +113,7 @@ QStringList databaseNames()
                          QStringLiteral("Anbar"), QStringLiteral("ProductPlanning")};
     for (const auto& c : companyDatabases())
         names << c.database;
-    names << QStringLiteral("Alerts") << QStringLiteral("Reporting");
+    names << QStringLiteral("Alerts") << olapDatabaseNames() << QStringLiteral("Reporting");
     return names;
 }
 
@@ -218,6 +218,8 @@ QStringList generate(const GeneratorOptions& options)
         for (std::size_t i = 0; i < companyFiles.size(); ++i)
             finish(*companyFiles[i], business->companies[i].database);
         finish(alerts, QStringLiteral("Alerts"));
+        // The cubes' stars are summed from the files just completed.
+        rows += writeOlapCatalogs(context, done);
         // The reporting database's figures are summed from the files just completed.
         writeProductionFigures(context, reporting);
         finish(reporting, QStringLiteral("Reporting"));

@@ -44,9 +44,13 @@ QStringList column(const QString& database, const QString& sql, const QString& s
 TEST(DemoGenerator, WritesOneFileForEachDatabase)
 {
     EXPECT_EQ(entries(smallServer()),
-              QStringList({"Alerts.sqlite", "Anbar.sqlite", "Base_Branches.sqlite", "Common.sqlite", "KarvandPakhsh.sqlite",
-                           "MirtashPakhsh.sqlite", "NosarPakhsh.sqlite", "ProductPlanning.sqlite", "Reporting.sqlite",
-                           "Veslan.sqlite", "VeslanSecurity.sqlite"}));
+              QStringList({"Alerts.sqlite", "Anbar.sqlite", "Anbar_Mojoodi.sqlite", "Base_Branches.sqlite", "Buy.sqlite",
+                           "Common.sqlite", "KarvandPakhsh.sqlite", "MirtashPakhsh.sqlite", "NosarPakhsh.sqlite",
+                           "OlapPersonnel.sqlite", "OlapSale.sqlite", "OlapVosoul.sqlite", "OlapWarehouse.sqlite",
+                           "Payment.sqlite", "Payroll.sqlite", "Personnel.sqlite", "ProductPlanning.sqlite",
+                           "Reporting.sqlite", "Sale.sqlite", "Sale_Buy_Tavarom.sqlite", "Sale_buy.sqlite",
+                           "Tolid.sqlite", "Veslan.sqlite", "VeslanSecurity.sqlite", "Vosoul.sqlite",
+                           "Warehouses.sqlite"}));
 }
 
 TEST(DemoGenerator, KeepsOnlyASlowSaltedHashOfEachPassword)
@@ -113,6 +117,11 @@ TEST(DemoGenerator, PersianTextIsWrittenWithArabicYehAndKaf)
         for (const auto& cell : textCells(QDir(smallServer()).filePath(file))) {
             // The menu captions are kept exactly as the main window writes them.
             if (cell.table == QLatin1String("SystemProgram") && cell.column == QLatin1String("Sharh"))
+                continue;
+            // So are the two invoice totals the collection period window asks for by a
+            // name written with the Persian kaf.
+            if (cell.table == QLatin1String("CubeTotal") && cell.column == QLatin1String("TotalName")
+                && (cell.value == QStringLiteral("مبلغ پيش فاکتور") || cell.value == QStringLiteral("مبلغ فاکتور")))
                 continue;
             EXPECT_FALSE(cell.value.contains(persianYeh) || cell.value.contains(persianKaf))
                 << qPrintable(file) << " " << qPrintable(cell.table) << "." << qPrintable(cell.column) << ": "

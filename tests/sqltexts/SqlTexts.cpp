@@ -457,45 +457,58 @@ std::vector<SqlText> build()
            logActivity("Form", "0", "Frm_ArzeshMjd", "گزارش ارزش موجودي"));
 
     // --- گزارشات تحليلي: the analytical windows' cube lists ----------------------
-    t.notYet("FrmOlapSale.LoadCubes", "OlapSale",
-             "Select * from Cube Inner join CubeDetail on Cube.CubeID = CubeDetail.CubeID Where (RptType like 'sale%') "
-             "And IsActive = 1 And userid = 42");
-    t.notYet("FrmOlapSale.LoadCubes.ChartTypes", "OlapSale", "Select * from ChartTypes");
+    t.runs("FrmOlapSale.LoadCubes", "OlapSale",
+           "Select * from Cube Inner join CubeDetail on Cube.CubeID = CubeDetail.CubeID Where (RptType like 'sale%') "
+           "And IsActive = 1 And userid = 42")
+        .answer("1");
+    t.runs("FrmOlapSale.LoadCubes.ChartTypes", "OlapSale", "Select * from ChartTypes")
+        .answer("1");
     t.runs("Mnu_OlapSale_Click.LogActivity", "Reporting", logOlap("FrmOlapSale", "گزارش تحليلي فروش"));
-    t.notYet("FrmOlapKharid.LoadCubes", "OlapSale",
-             "Select * from Cube Inner join CubeDetail on Cube.CubeID = CubeDetail.CubeID Where (RptType like 'Buy%' ) "
-             "And IsActive = 1 And userid = 42");
+    t.runs("FrmOlapKharid.LoadCubes", "OlapSale",
+           "Select * from Cube Inner join CubeDetail on Cube.CubeID = CubeDetail.CubeID Where (RptType like 'Buy%' ) "
+           "And IsActive = 1 And userid = 42")
+        .answer("3");
     t.runs("Mnu_OlapWarehouse_Click.LogActivity", "Reporting", logOlap("FrmOlapKharid", "گزارش تحليلي خريد"));
-    t.notYet("FrmOlap_Personnel_Payroll.LoadCubes.Payroll", "OlapPersonnel",
-             "Select * from Cube Inner join CubeDetail on Cube.CubeID = CubeDetail.CubeID Where IsActive = 1 AND "
-             "Rpttype = 2 And userid = 42");
-    t.notYet("FrmOlap_Personnel_Payroll.LoadCubes.ChartTypes", "OlapPersonnel", "Select * from ChartTypes");
+    t.runs("FrmOlap_Personnel_Payroll.LoadCubes.Payroll", "OlapPersonnel",
+           "Select * from Cube Inner join CubeDetail on Cube.CubeID = CubeDetail.CubeID Where IsActive = 1 AND "
+           "Rpttype = 2 And userid = 42")
+        .answer("2");
+    t.runs("FrmOlap_Personnel_Payroll.LoadCubes.ChartTypes", "OlapPersonnel", "Select * from ChartTypes")
+        .answer("1");
     t.runs("Mnu_OlapPayroll_Click.LogActivity", "Reporting", logOlap("FrmOlap_Personnel_Payroll", "گزارش تحليلي حقوق"));
-    t.notYet("FrmOlap_Personnel_Payroll.LoadCubes.Personnel", "OlapPersonnel",
-             "Select * from Cube Inner join CubeDetail on Cube.CubeID = CubeDetail.CubeID Where IsActive = 1 AND "
-             "Rpttype = 1 And userid = 42");
+    t.runs("FrmOlap_Personnel_Payroll.LoadCubes.Personnel", "OlapPersonnel",
+           "Select * from Cube Inner join CubeDetail on Cube.CubeID = CubeDetail.CubeID Where IsActive = 1 AND "
+           "Rpttype = 1 And userid = 42")
+        .answer("1");
     t.runs("Mnu_olapPersonnel_Click.LogActivity", "Reporting", logOlap("FrmOlap_Personnel_Payroll", "گزارش تحليلي پرسنل"));
-    t.notYet("frmOlap_Vosoul.LoadCubes", "OlapVosoul",
-             "Select * from Cube Inner join CubeDetail on Cube.CubeID = CubeDetail.CubeID Where RptType like 'Vosoul%' "
-             "And IsActive = 1 And userid = 42");
-    t.notYet("frmOlap_Vosoul.LoadCubes.ChartTypes", "OlapVosoul", "Select * from ChartTypes");
+    t.runs("frmOlap_Vosoul.LoadCubes", "OlapVosoul",
+           "Select * from Cube Inner join CubeDetail on Cube.CubeID = CubeDetail.CubeID Where RptType like 'Vosoul%' "
+           "And IsActive = 1 And userid = 42")
+        .answer("1");
+    t.runs("frmOlap_Vosoul.LoadCubes.ChartTypes", "OlapVosoul", "Select * from ChartTypes")
+        .answer("1");
     t.runs("mnuOlap_Vosoul_Click.LogActivity", "Reporting", logOlap("frmOlap_Vosoul", "گزارش تحليلي دوره وصول"));
-    t.notYet("FrmOlapPayment.LoadCubes", "OlapSale",
-             "Select * from Cube Inner join CubeDetail on Cube.CubeID = CubeDetail.CubeID Where RptType = 'Payment' "
-             "And IsActive = 1 And userid = 42");
+    t.runs("FrmOlapPayment.LoadCubes", "OlapSale",
+           "Select * from Cube Inner join CubeDetail on Cube.CubeID = CubeDetail.CubeID Where RptType = 'Payment' "
+           "And IsActive = 1 And userid = 42")
+        .answer("4");
     t.runs("Mnu_OlapPayment_Click.LogActivity", "Reporting", logOlap("FrmOlapPayment", "گزارش تحليلي وصول"));
-    t.notYet("frmOlapAnbar.LoadCubes", "OlapSale",
-             "Select * from Cube Inner join CubeDetail on Cube.CubeID = CubeDetail.CubeID Where RptType like 'Anbar%' "
-             "And IsActive = 1 And userid = 42");
+    t.runs("frmOlapAnbar.LoadCubes", "OlapSale",
+           "Select * from Cube Inner join CubeDetail on Cube.CubeID = CubeDetail.CubeID Where RptType like 'Anbar%' "
+           "And IsActive = 1 And userid = 42")
+        .answer("5");
     t.runs("mnu_OlapAnbar_Click.LogActivity", "Reporting", logOlap("frmOlapAnbar", "گزارش تحليلي موجودي انبارها"));
-    t.notYet("frmOlapTolid.LoadCubes", "OlapSale",
-             "Select * from Cube Inner join CubeDetail on Cube.CubeID = CubeDetail.CubeID Where RptType like 'Tolid%' "
-             "And IsActive = 1 And userid = 42");
+    t.runs("frmOlapTolid.LoadCubes", "OlapSale",
+           "Select * from Cube Inner join CubeDetail on Cube.CubeID = CubeDetail.CubeID Where RptType like 'Tolid%' "
+           "And IsActive = 1 And userid = 42")
+        .answer("6");
     // Opened by no menu command.
-    t.notYet("FrmOlapWarehouse.LoadCubes", "OlapWarehouse",
-             "Select * from Cube Inner join CubeDetail on Cube.CubeID = CubeDetail.CubeID Where RptType = 'Warehouse' "
-             "And IsActive = 1 And userid = 42");
-    t.notYet("FrmOlapWarehouse.LoadCubes.ChartTypes", "OlapWarehouse", "Select * from ChartTypes");
+    t.runs("FrmOlapWarehouse.LoadCubes", "OlapWarehouse",
+           "Select * from Cube Inner join CubeDetail on Cube.CubeID = CubeDetail.CubeID Where RptType = 'Warehouse' "
+           "And IsActive = 1 And userid = 42")
+        .answer("1");
+    t.runs("FrmOlapWarehouse.LoadCubes.ChartTypes", "OlapWarehouse", "Select * from ChartTypes")
+        .answer("1");
 
     // --- Sales by product group (and the company selector of the sales windows) --
     t.runs("FillCompanySelector", "Reporting",
