@@ -37,6 +37,7 @@
 #include "security/login/frmXLogin.h"
 #include "support/DemoServers.h"
 #include "support/Doubles.h"
+#include "snapshot/ChartSnapshots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -74,7 +75,7 @@ int main(int argc, char** argv)
     doubles.user = testing_support::FakeUserAccount(QStringLiteral("manager"));
     datalib::CreateSystemObject();
 
-    bool ok = true;
+    bool ok = testing_support::saveChartSnapshots(directory);
     {
         // The main window with its login window, then after a login with few rights.
         QTemporaryDir home;
