@@ -487,8 +487,8 @@ BuiltChart buildChart(const ChartSettings& settings, const ChartData& data)
         }
     }
 
-    // One legend entry per series: the further runs of a broken line and the slices of
-    // every pie but the first have none.
+    // One legend entry per series: the further runs of a broken line have none; the
+    // pies' slices one per category, from the first pie that has a slice of it.
     for (int s = 0; s < int(built.lines.size()); ++s)
         for (size_t r = 0; r < built.lines[size_t(s)].size(); ++r)
             for (QLegendMarker* marker : legend->markers(built.lines[size_t(s)][r])) {
@@ -496,12 +496,19 @@ BuiltChart buildChart(const ChartSettings& settings, const ChartData& data)
                 if (r == 0)
                     built.markers.push_back({marker, s});
             }
-    for (size_t p = 0; p < built.pies.size(); ++p)
-        for (QLegendMarker* marker : legend->markers(built.pies[p])) {
-            marker->setVisible(p == 0);
-            if (p == 0)
-                built.markers.push_back({marker, -1});
+    std::vector<char> inLegend(size_t(built.view.categories.size()), 0);
+    for (size_t p = 0; p < built.pies.size(); ++p) {
+        const QList<QLegendMarker*> markers = legend->markers(built.pies[p]);
+        for (int i = 0; i < markers.size(); ++i) {
+            const size_t category = i < int(built.sliceCategory[p].size()) ? size_t(built.sliceCategory[p][size_t(i)]) : 0;
+            const bool first = category < inLegend.size() && !inLegend[category];
+            markers[i]->setVisible(first);
+            if (first) {
+                inLegend[category] = 1;
+                built.markers.push_back({markers[i], -1});
+            }
         }
+    }
     if (built.bars) {
         const QList<QLegendMarker*> markers = legend->markers(built.bars);
         for (int i = 0; i < markers.size(); ++i)

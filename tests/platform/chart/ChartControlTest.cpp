@@ -10,6 +10,7 @@
 #include <QtCharts/QChart>
 #include <QtCharts/QLegend>
 #include <QtCharts/QLegendMarker>
+#include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QPieSeries>
 
@@ -362,4 +363,18 @@ TEST(ChartControl, AClickHandlerMayRemakeTheChart)
     QTest::qWait(20);
     EXPECT_EQ(handled, 1);
     EXPECT_EQ(control.ChartType(), kChart2DLine);
+}
+
+TEST(ChartLegend, PiesListEveryCategoryOnce)
+{
+    // The first series has no P-200 (null); the second has it but no P-300 (negative).
+    ChartControl control;
+    control.SetChartData(sales());
+    ASSERT_TRUE(control.SetChartType(kChart2DPie));
+    QStringList shown;
+    for (QLegendMarker* marker : control.chart()->legend()->markers())
+        if (marker->isVisible())
+            shown << marker->label();
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("P-100"), QStringLiteral("P-200"), QStringLiteral("P-300")}));
 }
