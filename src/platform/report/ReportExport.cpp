@@ -250,19 +250,69 @@ bool ExportXlsx(const Document& document, const QString& path, QString* error)
         for (const auto& line : pageLines.back())
             itemCount += line.size();
     }
-    // Columns: the distinct left edges of the text items, the rightmost first (the
-    // sheet reads right to left).
-    std::vector<int> lefts;  // few: every line repeats the same edges
-    auto columnOf = [&lefts](int left) {
-        return int(std::lower_bound(lefts.begin(), lefts.end(), left, std::greater<int>()) - lefts.begin());
+    // Columns: the left edges of the text items, the rightmost first (the sheet reads
+    // right to left). An edge that more items run across than start at it (a page
+    // header's date or page number over the detail lines' columns) makes no column of
+    // its own: its items go into the column their left edge lies in, so that the
+    // detail lines are not split into merged cells. It stays a column where that would
+    // put two items of a line into one cell.
+    std::vector<int> edges;  // few: every line repeats the same edges
+    auto indexIn = [](const std::vector<int>& sorted, int left) {
+        return std::size_t(std::lower_bound(sorted.begin(), sorted.end(), left, std::greater<int>()) - sorted.begin());
     };
     for (const auto& lines : pageLines)
         for (const auto& line : lines)
             for (const PageItem* item : line) {
-                const auto at = lefts.begin() + columnOf(item->rect.left());
-                if (at == lefts.end() || *at != item->rect.left())
-                    lefts.insert(at, item->rect.left());
+                const auto at = edges.begin() + std::ptrdiff_t(indexIn(edges, item->rect.left()));
+                if (at == edges.end() || *at != item->rect.left())
+                    edges.insert(at, item->rect.left());
             }
+    std::vector<std::size_t> starting(edges.size(), 0), crossing(edges.size(), 0);
+    for (const auto& lines : pageLines)
+        for (const auto& line : lines)
+            for (const PageItem* item : line) {
+                const std::size_t own = indexIn(edges, item->rect.left());
+                ++starting[own];
+                // Edges further right than the item's own and left of its right side.
+                for (std::size_t e = own; e-- > 0 && edges[e] < item->rect.right();)
+                    ++crossing[e];
+            }
+    std::vector<char> kept(edges.size());
+    for (std::size_t e = 0; e < edges.size(); ++e)
+        kept[e] = crossing[e] <= starting[e];
+    std::vector<int> lefts;
+    auto columnOf = [&lefts, &indexIn](int left) { return int(indexIn(lefts, left)); };
+    for (std::size_t round = 0; round <= edges.size(); ++round) {
+        lefts.clear();
+        for (std::size_t e = 0; e < edges.size(); ++e)
+            if (kept[e])
+                lefts.push_back(edges[e]);
+        bool changed = false;
+        auto keep = [&](int left) {
+            char& k = kept[indexIn(edges, left)];
+            changed = changed || !k;
+            k = 1;
+        };
+        // Per column, the item of the line that took it (none: null).
+        std::vector<const PageItem*> taken(lefts.size() + 1, nullptr);
+        for (const auto& lines : pageLines)
+            for (const auto& line : lines) {
+                for (const PageItem* item : line) {
+                    const std::size_t col = std::size_t(columnOf(item->rect.left()));
+                    if (col == lefts.size()) {
+                        keep(item->rect.left());
+                    } else if (taken[col]) {
+                        keep(item->rect.left());
+                        keep(taken[col]->rect.left());
+                    }
+                    taken[col] = item;
+                }
+                for (const PageItem* item : line)
+                    taken[std::size_t(columnOf(item->rect.left()))] = nullptr;
+            }
+        if (!changed)
+            break;
+    }
 
     platform::sheet::Sheet sheet;
     sheet.SetRightToLeft(true);

@@ -211,6 +211,55 @@ TEST(ReportExports, WorkbookReadsPrintedNumbersExactlyAndKeepsTheirLook)
     }
 }
 
+TEST(ReportExports, WorkbookKeepsDetailLinesWholeUnderAPageHeader)
+{
+    // Detail lines with columns at 7000, 5000 and 3000; a page header's items whose left
+    // edges fall inside the detail's middle column.
+    auto page = [](std::vector<PageItem> header) {
+        Page p;
+        p.size = QSize(11906, 16838);
+        p.items = std::move(header);
+        for (int y : {1000, 1400, 1800})
+            for (const auto& [t, left] : {std::pair{"كالا", 7000}, {"12", 5000}, {"34", 3000}})
+                p.items.push_back(text(t, left, y, 2000));
+        return p;
+    };
+    struct Case {
+        const char* what;
+        std::vector<PageItem> header;
+        QStringList cells;   // "B1=تاريخ"
+        QStringList merges;
+        QString dimension;
+    };
+    const Case cases[] = {
+        {"one header item: into the column its edge lies in, no merges",
+         {text("تاريخ", 5500, 300, 1000)},
+         {"B1=تاريخ", "A2=كالا", "B2=12", "C2=34"},
+         {},
+         "A1:C4"},
+        {"two header items in one column: their edges stay columns, the detail merges across them",
+         {text("تاريخ", 5500, 300, 1000), text("1405", 5200, 300, 300)},
+         {"B1=تاريخ", "C1=1405", "A2=كالا", "D2=12", "E2=34"},
+         {"B2:D2", "B3:D3", "B4:D4"},
+         "A1:E4"},
+    };
+    for (const Case& c : cases) {
+        Document d;
+        d.pages = {page(c.header)};
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("h.xlsx"));
+        ASSERT_TRUE(ExportXlsx(d, path)) << c.what;
+        const testing_support::Workbook book = testing_support::readXlsx(path);
+        QStringList cells;
+        for (const auto& [ref, value] : book.cells)
+            cells << ref + u'=' + value;
+        for (const QString& expected : c.cells)
+            EXPECT_TRUE(cells.contains(expected)) << c.what << ": " << expected.toStdString();
+        EXPECT_EQ(book.merges, c.merges) << c.what;
+        EXPECT_EQ(book.dimension, c.dimension) << c.what;
+    }
+}
+
 TEST(ReportExports, RtfRightToLeftRowsEscapedTextAndPictures)
 {
     QTemporaryDir dir;
