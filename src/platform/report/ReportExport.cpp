@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <thread>
 #include <unordered_map>
 
 namespace platform::report {
@@ -242,14 +243,26 @@ std::optional<std::uint32_t> rgbOf(const QColor& color)
 
 bool ExportXlsx(const Document& document, const QString& path, QString* error)
 {
-    std::vector<std::vector<std::vector<const PageItem*>>> pageLines;
-    pageLines.reserve(document.pages.size());
-    std::size_t itemCount = 0;
-    for (const Page& page : document.pages) {
-        pageLines.push_back(PrintedLines(page));
-        for (const auto& line : pageLines.back())
-            itemCount += line.size();
+    // The printed lines of each page; a long report's pages are grouped on two threads.
+    std::vector<std::vector<std::vector<const PageItem*>>> pageLines(document.pages.size());
+    auto group = [&](std::size_t from, std::size_t to) {
+        for (std::size_t p = from; p < to; ++p)
+            pageLines[p] = PrintedLines(document.pages[p]);
+    };
+    const std::size_t half = document.pages.size() >= 16 ? document.pages.size() / 2 : 0;
+    {
+        std::thread other;
+        if (half > 0)
+            other = std::thread(group, half, document.pages.size());
+        group(0, half > 0 ? half : document.pages.size());
+        if (other.joinable())
+            other.join();
     }
+    std::size_t itemCount = 0;
+    for (const auto& lines : pageLines)
+        for (const auto& line : lines)
+            itemCount += line.size();
+
     // Columns: the left edges of the text items, the rightmost first (the sheet reads
     // right to left). An edge that more items run across than start at it (a page
     // header's date or page number over the detail lines' columns) makes no column of
@@ -267,11 +280,15 @@ bool ExportXlsx(const Document& document, const QString& path, QString* error)
                 if (at == edges.end() || *at != item->rect.left())
                     edges.insert(at, item->rect.left());
             }
+    // Each item's edge, in line order: what decides its column.
+    std::vector<std::uint32_t> edgeOf;
+    edgeOf.reserve(itemCount);
     std::vector<std::size_t> starting(edges.size(), 0), crossing(edges.size(), 0);
     for (const auto& lines : pageLines)
         for (const auto& line : lines)
             for (const PageItem* item : line) {
                 const std::size_t own = indexIn(edges, item->rect.left());
+                edgeOf.push_back(std::uint32_t(own));
                 ++starting[own];
                 // Edges further right than the item's own and left of its right side.
                 for (std::size_t e = own; e-- > 0 && edges[e] < item->rect.right();)
@@ -281,34 +298,38 @@ bool ExportXlsx(const Document& document, const QString& path, QString* error)
     for (std::size_t e = 0; e < edges.size(); ++e)
         kept[e] = crossing[e] <= starting[e];
     std::vector<int> lefts;
-    auto columnOf = [&lefts, &indexIn](int left) { return int(indexIn(lefts, left)); };
+    std::vector<int> columnOfEdge(edges.size());
     for (std::size_t round = 0; round <= edges.size(); ++round) {
         lefts.clear();
         for (std::size_t e = 0; e < edges.size(); ++e)
             if (kept[e])
                 lefts.push_back(edges[e]);
+        for (std::size_t e = 0; e < edges.size(); ++e)
+            columnOfEdge[e] = int(indexIn(lefts, edges[e]));
         bool changed = false;
-        auto keep = [&](int left) {
-            char& k = kept[indexIn(edges, left)];
-            changed = changed || !k;
-            k = 1;
+        auto keep = [&](std::uint32_t edge) {
+            changed = changed || !kept[edge];
+            kept[edge] = 1;
         };
-        // Per column, the item of the line that took it (none: null).
-        std::vector<const PageItem*> taken(lefts.size() + 1, nullptr);
+        // Per column, the edge of the line's item that took it (none: -1).
+        std::vector<std::int64_t> taken(lefts.size() + 1, -1);
+        std::size_t next = 0;
         for (const auto& lines : pageLines)
             for (const auto& line : lines) {
-                for (const PageItem* item : line) {
-                    const std::size_t col = std::size_t(columnOf(item->rect.left()));
+                for (std::size_t i = 0; i < line.size(); ++i) {
+                    const std::uint32_t edge = edgeOf[next + i];
+                    const std::size_t col = std::size_t(columnOfEdge[edge]);
                     if (col == lefts.size()) {
-                        keep(item->rect.left());
-                    } else if (taken[col]) {
-                        keep(item->rect.left());
-                        keep(taken[col]->rect.left());
+                        keep(edge);
+                    } else if (taken[col] >= 0) {
+                        keep(edge);
+                        keep(std::uint32_t(taken[col]));
                     }
-                    taken[col] = item;
+                    taken[col] = edge;
                 }
-                for (const PageItem* item : line)
-                    taken[std::size_t(columnOf(item->rect.left()))] = nullptr;
+                for (std::size_t i = 0; i < line.size(); ++i)
+                    taken[std::size_t(columnOfEdge[edgeOf[next + i]])] = -1;
+                next += line.size();
             }
         if (!changed)
             break;
@@ -321,11 +342,14 @@ bool ExportXlsx(const Document& document, const QString& path, QString* error)
     std::unordered_map<std::uint64_t, int> styleOfLook;
     std::vector<int> columns;  // per item in line order, for the merges below
     columns.reserve(itemCount);
+    const QColor black(Qt::black);
+    std::uint64_t lastKey = ~std::uint64_t(0);
+    int lastStyle = 0;
     int row = 0;
     for (const auto& lines : pageLines) {
         for (const auto& line : lines) {
             for (const PageItem* item : line) {
-                const int col = columnOf(item->rect.left());
+                const int col = columnOfEdge[edgeOf[columns.size()]];
                 columns.push_back(col);
                 double value = 0;
                 const NumberLook look = numberOf(item->text, value);
@@ -333,7 +357,7 @@ bool ExportXlsx(const Document& document, const QString& path, QString* error)
                     sheet.SetNumber(row, col, value);
                 else
                     sheet.SetText(row, col, item->text);
-                const bool foreShown = item->fore.isValid() && item->fore != QColor(Qt::black);
+                const bool foreShown = item->fore.isValid() && item->fore != black;
                 const bool backShown = item->back.isValid();
                 const int align = item->align & Qt::AlignHCenter ? 1 : item->align & Qt::AlignLeft ? 2
                     : item->align & Qt::AlignRight                ? 3
@@ -342,24 +366,28 @@ bool ExportXlsx(const Document& document, const QString& path, QString* error)
                     std::uint64_t(item->bold) << 8 | std::uint64_t(align) << 9 |
                     (foreShown ? std::uint64_t(1) << 11 | std::uint64_t(*rgbOf(item->fore)) << 12 : 0) |
                     (backShown ? std::uint64_t(1) << 36 | std::uint64_t(*rgbOf(item->back)) << 37 : 0);
-                auto known = styleOfLook.find(key);
-                if (known == styleOfLook.end()) {
-                    platform::sheet::CellStyle style;
-                    if (look.number)
-                        style.numberFormat = formatOf(look);
-                    style.bold = item->bold;
-                    if (foreShown)
-                        style.font = rgbOf(item->fore);
-                    if (backShown)
-                        style.fill = rgbOf(item->back);
-                    style.align = align == 1 ? platform::sheet::CellStyle::Center
-                        : align == 2         ? platform::sheet::CellStyle::Left
-                        : align == 3         ? platform::sheet::CellStyle::Right
-                                             : platform::sheet::CellStyle::General;
-                    known = styleOfLook.emplace(key, sheet.StyleId(style)).first;
+                if (key != lastKey) {
+                    auto known = styleOfLook.find(key);
+                    if (known == styleOfLook.end()) {
+                        platform::sheet::CellStyle style;
+                        if (look.number)
+                            style.numberFormat = formatOf(look);
+                        style.bold = item->bold;
+                        if (foreShown)
+                            style.font = rgbOf(item->fore);
+                        if (backShown)
+                            style.fill = rgbOf(item->back);
+                        style.align = align == 1 ? platform::sheet::CellStyle::Center
+                            : align == 2         ? platform::sheet::CellStyle::Left
+                            : align == 3         ? platform::sheet::CellStyle::Right
+                                                 : platform::sheet::CellStyle::General;
+                        known = styleOfLook.emplace(key, sheet.StyleId(style)).first;
+                    }
+                    lastKey = key;
+                    lastStyle = known->second;
                 }
-                if (known->second != 0)
-                    sheet.SetCellStyleId(row, col, known->second);
+                if (lastStyle != 0)
+                    sheet.SetCellStyleId(row, col, lastStyle);
                 widest[std::size_t(col)] = std::max(widest[std::size_t(col)], item->rect.width());
             }
             ++row;
