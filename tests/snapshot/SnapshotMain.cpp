@@ -38,6 +38,8 @@
 #include "support/DemoServers.h"
 #include "support/Doubles.h"
 #include "snapshot/ChartSnapshots.h"
+#include "support/PivotTestWindow.h"
+#include "platform/pivot/table/PivotParts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -313,6 +315,44 @@ int main(int argc, char** argv)
             grids::context().session() = security::SessionValues();
         }
         datalib::SystemObject()->SetInterface(nullptr);
+        db::setEmbeddedSessionFactory(nullptr);
+    }
+    {
+        // The pivot on a sales star of a few thousand facts: regions with one opened,
+        // years with one opened, a product filter; its member filter popup and its
+        // field list searched.
+        using platform::pivot::table::Axis;
+        QTemporaryDir starDirectory;
+        auto star = testing_support::makePivotStar(starDirectory.path(), testing_support::PivotStarSize::Large);
+        platform::pivot::CubeServer cubes(256u << 20);
+        testing_support::PivotTestWindow window(cubes);
+        window.resize(1280, 760);
+        window.open(testing_support::pivotStarConnectionText(), QStringLiteral("Sales"));
+        auto& pivot = window.pivot();
+        testing_support::placeDefaultPivotLayout(pivot);
+        pivot.addFieldSet(Axis::Filters, QStringLiteral("D_Product"));
+        pivot.addTotal(QStringLiteral("درصد حاشيه سود"));
+        pivot.setExpanded(QStringLiteral("D_Shop"), QStringLiteral("مركز"), true);
+        pivot.setExpanded(QStringLiteral("D_Date"), QStringLiteral("1400"), true);
+        pivot.setMemberFilter({QStringLiteral("D_Product"), 2, {QStringLiteral("5")}, true});
+        window.show();
+        pivot.waitForIdle();
+        QApplication::processEvents();
+        ok &= save(window, directory, QStringLiteral("PivotTestWindow"));
+
+        platform::pivot::table::PivotFilterPopup popup(pivot, QStringLiteral("D_Product"));
+        popup.setWindowFlags(Qt::Window);
+        popup.show();
+        QApplication::processEvents();
+        ok &= save(popup, directory, QStringLiteral("PivotTestWindow-filter-popup"));
+        popup.setSearch(QStringLiteral("كيك"));
+        QApplication::processEvents();
+        ok &= save(popup, directory, QStringLiteral("PivotTestWindow-filter-popup-search"));
+
+        pivot.fieldList()->setSearch(QStringLiteral("فروش"));
+        QApplication::processEvents();
+        ok &= save(*pivot.fieldList(), directory, QStringLiteral("PivotTestWindow-field-list"));
+        window.close();
         db::setEmbeddedSessionFactory(nullptr);
     }
     datalib::ReleaseSystemObject();

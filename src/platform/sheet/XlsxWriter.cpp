@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QStringList>
 
 #include <algorithm>
 #include <cctype>
@@ -99,6 +100,12 @@ QString reserveTemporary(const QString& path, QString* why)
 }
 
 }  // namespace
+
+QString HeaderFooterText(const QString& literal)
+{
+    QString out = literal;
+    return out.replace(u'&', QStringLiteral("&&"));
+}
 
 QString ColumnName(int column)
 {
@@ -443,6 +450,26 @@ void appendText(std::string& out, const QByteArray& text)
 }
 
 // An attribute value: the markup characters and the quote mark as entities.
+// The centre section's code of a header or footer, cut to what a spreadsheet takes:
+// never after a lone "&" (half a code) nor inside a surrogate pair.
+QString headerFooterCode(const QString& text)
+{
+    if (text.isEmpty())
+        return {};
+    QString code = QStringLiteral("&C") + text;
+    if (code.size() > kMaxHeaderFooterLength) {
+        code.truncate(kMaxHeaderFooterLength);
+        if (code.back().isHighSurrogate())
+            code.chop(1);
+        int amps = 0;
+        for (qsizetype i = code.size(); i-- > 0 && code[i] == u'&';)
+            ++amps;
+        if (amps % 2 == 1)
+            code.chop(1);
+    }
+    return code;
+}
+
 void appendAttribute(std::string& out, const QByteArray& text)
 {
     for (const char c : text) {
@@ -743,7 +770,29 @@ struct Sheet::Parts {
             }
             out += "</mergeCells>";
         }
+        const PageSetup& setup = sheet.pageSetup_;
+        if (setup.gridlines)
+            out += "<printOptions gridLines=\"1\"/>";
         out += "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>";
+        if (setup.orientation != PageSetup::Default)
+            out += setup.orientation == PageSetup::Landscape ? "<pageSetup orientation=\"landscape\"/>"
+                                                             : "<pageSetup orientation=\"portrait\"/>";
+        const QString header = headerFooterCode(setup.centerHeader);
+        const QString footer = headerFooterCode(setup.centerFooter);
+        if (!header.isEmpty() || !footer.isEmpty()) {
+            out += "<headerFooter>";
+            if (!header.isEmpty()) {
+                out += "<oddHeader>";
+                appendText(out, header.toUtf8());
+                out += "</oddHeader>";
+            }
+            if (!footer.isEmpty()) {
+                out += "<oddFooter>";
+                appendText(out, footer.toUtf8());
+                out += "</oddFooter>";
+            }
+            out += "</headerFooter>";
+        }
         if (sheet.table_)
             out += "<tableParts count=\"1\"><tablePart r:id=\"rId1\"/></tableParts>";
         out += "</worksheet>";
@@ -1113,7 +1162,22 @@ struct Sheet::Parts {
              "<workbookPr defaultThemeVersion=\"124226\"/><bookViews><workbookView xWindow=\"240\" yWindow=\"15\" "
              "windowWidth=\"16095\" windowHeight=\"9660\"/></bookViews><sheets><sheet name=\"";
         appendAttribute(x, name);
-        x += "\" sheetId=\"1\" r:id=\"rId1\"/></sheets><calcPr calcId=\"124519\" fullCalcOnLoad=\"1\"/></workbook>";
+        x += "\" sheetId=\"1\" r:id=\"rId1\"/></sheets>";
+        const PageSetup& setup = sheet.pageSetup_;
+        if (setup.titleRows > 0 || setup.titleColumns > 0) {
+            // The print titles: the sheet's name quoted, its apostrophes doubled.
+            const QString quoted = QLatin1Char('\'') + QString::fromUtf8(name).replace(u'\'', QStringLiteral("''"))
+                                   + QStringLiteral("'!");
+            QStringList ranges;
+            if (setup.titleColumns > 0)
+                ranges << quoted + QStringLiteral("$A:$") + ColumnName(std::min(setup.titleColumns, kMaxCols) - 1);
+            if (setup.titleRows > 0)
+                ranges << quoted + QStringLiteral("$1:$") + QString::number(std::min(setup.titleRows, kMaxRows));
+            x += "<definedNames><definedName name=\"_xlnm.Print_Titles\" localSheetId=\"0\">";
+            appendText(x, ranges.join(u',').toUtf8());
+            x += "</definedName></definedNames>";
+        }
+        x += "<calcPr calcId=\"124519\" fullCalcOnLoad=\"1\"/></workbook>";
         return x;
     }
 

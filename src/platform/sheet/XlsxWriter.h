@@ -61,6 +61,26 @@ struct CellStyle {
     bool operator==(const CellStyle&) const = default;
 };
 
+// How the sheet prints: orientation, gridlines, rows and columns repeated on every
+// page (print titles) and the centre header and footer. Header and footer texts are
+// written as given, with the spreadsheet's codes ("&P" the page, "&N" the pages); a
+// text of the user's goes through HeaderFooterText first, so that its "&" prints.
+// Each is cut to the 255 characters a spreadsheet takes, never leaving half a code.
+struct PageSetup {
+    enum Orientation { Default, Portrait, Landscape };
+    Orientation orientation = Default;
+    bool gridlines = false;
+    int titleRows = 0;     // rows 1..n repeat at the top of each page
+    int titleColumns = 0;  // columns A.. repeat at the left (the right in a right-to-left sheet)
+    QString centerHeader;
+    QString centerFooter;
+    bool operator==(const PageSetup&) const = default;
+};
+
+// A literal text for a header or footer: "&" doubled.
+QString HeaderFooterText(const QString& literal);
+inline constexpr int kMaxHeaderFooterLength = 255;
+
 class Sheet {
 public:
     // The sheet's name, made valid with ValidSheetName; empty keeps the default.
@@ -100,6 +120,8 @@ public:
     // collapsed row. summaryBelow says on which side of its group a summary row stands.
     void SetRowOutline(int row, int level, bool hidden, bool collapsed);
     void SetOutlineSummaryBelow(bool below) { summaryBelow_ = below; }
+    void SetPageSetup(const PageSetup& setup) { pageSetup_ = setup; }
+    const PageSetup& GetPageSetup() const { return pageSetup_; }
     void SetColumnHidden(int col, bool hidden);
 
     // Widths in characters of the default font; -1 is the spreadsheet's default.
@@ -163,6 +185,7 @@ private:
     QHash<int, std::vector<std::pair<int, int>>> mergedInRow_;
     std::vector<RowOutline> outline_;
     bool summaryBelow_ = true;
+    PageSetup pageSetup_;
     int freezeRow_ = 0;
     int freezeCol_ = 0;
 };

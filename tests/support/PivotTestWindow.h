@@ -1,0 +1,60 @@
+#pragma once
+// The pivot table in a window of its own, for the window tests, the snapshots and for
+// driving it by hand: a bar with the connection text and cube name (any cube opens),
+// field list, copy, refresh and write-to-sheet buttons, and a splitter whose lower pane
+// takes the chart (setChartWidget). Beside it, a small sales star on the embedded
+// server with Persian captions: dates by year and month, branches by region, products
+// by group, and a few totals with number formats.
+
+#include "platform/db/embedded/EmbeddedServer.h"
+#include "platform/pivot/CubeServer.h"
+#include "platform/pivot/table/PivotTable.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QLineEdit;
+class QSplitter;
+
+namespace testing_support {
+
+enum class PivotStarSize {
+    Small,  // five hand-written facts, for tests that spell out their cells
+    Large,  // a few thousand facts over two years, for the window and the snapshots
+};
+
+// Makes the star's catalog "PivotStar" (cube "Sales") in the directory and installs an
+// embedded server on it. The connection text the pivot opens it by is
+// pivotStarConnectionText().
+std::shared_ptr<db::embedded::EmbeddedServer> makePivotStar(const QString& directory, PivotStarSize size);
+QString pivotStarConnectionText();
+inline constexpr const char* kPivotStarCube = "Sales";
+
+// Rows region, columns year, totals quantity and net sales: the window's first look.
+void placeDefaultPivotLayout(platform::pivot::table::PivotTable& pivot);
+
+class PivotTestWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit PivotTestWindow(platform::pivot::CubeServer& server, QWidget* parent = nullptr);
+
+    platform::pivot::table::PivotTable& pivot() const { return *pivot_; }
+    // Opens a cube by connection text and name; false with the message shown in the pivot.
+    bool open(const QString& connectionText, const QString& cubeName);
+    // The chart under the pivot (the window does not own a chart of its own).
+    void setChartWidget(QWidget* chart);
+    QSplitter* splitter() const { return splitter_; }
+    // Writes the pivot to a workbook; false with the reason.
+    bool writeSheet(const QString& path, QString* error = nullptr) const;
+
+private:
+    platform::pivot::table::PivotTable* pivot_ = nullptr;
+    QSplitter* splitter_ = nullptr;
+    QWidget* chart_ = nullptr;
+    QLineEdit* connectionEdit_ = nullptr;
+    QLineEdit* cubeEdit_ = nullptr;
+};
+
+}  // namespace testing_support
