@@ -99,6 +99,17 @@ bool saveChartSnapshots(const QString& directory)
     QApplication::processEvents();
     ok &= save(many, directory, QStringLiteral("chart-1-crowded"));
 
+    // Hundreds of millions of rials.
+    ChartControl wide;
+    wide.resize(1250, 520);
+    wide.show();
+    wide.SetChartData(ChartData::fromFields({{"جنوب", "شمال غرب", "شعبه تهران", "شعبه قم"},
+                                             {189557000, 185292000, 104718000, 99635000},
+                                             {228750000, 194832000, 95567000, 99323000}}));
+    wide.SetChartType(kChart3DBar);
+    QApplication::processEvents();
+    ok &= save(wide, directory, QStringLiteral("chart-0-millions"));
+
     // All zero, and nothing at all.
     many.SetChartData(ChartData::fromFields({{"فروردين", "ارديبهشت", "خرداد"}, {0, 0, 0}}));
     QApplication::processEvents();

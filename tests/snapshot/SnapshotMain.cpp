@@ -352,6 +352,15 @@ int main(int argc, char** argv)
         pivot.fieldList()->setSearch(QStringLiteral("فروش"));
         QApplication::processEvents();
         ok &= save(*pivot.fieldList(), directory, QStringLiteral("PivotTestWindow-field-list"));
+
+        // Its chart: branches by year, net sales only, as 3D columns.
+        pivot.removeTotal(QStringLiteral("تعداد فروش"));
+        pivot.removeTotal(QStringLiteral("درصد حاشيه سود"));
+        pivot.setExpanded(QStringLiteral("D_Date"), QStringLiteral("1400"), false);
+        window.setChartType(0);
+        pivot.waitForIdle();
+        QApplication::processEvents();
+        ok &= save(window, directory, QStringLiteral("PivotTestWindow-chart"));
         window.close();
         db::setEmbeddedSessionFactory(nullptr);
     }

@@ -1,9 +1,12 @@
 #include "support/PivotTestWindow.h"
 
+#include "platform/chart/ChartControl.h"
+#include "platform/chart/PivotChartData.h"
 #include "platform/db/Session.h"
 #include "platform/pivot/CubeConnection.h"
 #include "platform/sheet/XlsxWriter.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -170,16 +173,35 @@ PivotTestWindow::PivotTestWindow(platform::pivot::CubeServer& server, QWidget* p
     bar->addWidget(copy);
     bar->addWidget(refresh);
     bar->addWidget(sheet);
+    // The chart types as the demo's ChartTypes rows list them, and the 3D kinds.
+    chartTypes_ = new QComboBox(this);
+    chartTypes_->setObjectName(QStringLiteral("Cmb_ChartType"));
+    for (const auto& [caption, code] : {std::pair{"ستوني", 1}, {"خطي", 3}, {"دايره اي", 14}, {"ميله اي افقي", 20},
+                                        {"ستوني سه بعدي", 0}, {"خطي سه بعدي", 2}, {"پله اي سه بعدي", 6}})
+        chartTypes_->addItem(QString::fromUtf8(caption), code);
+    bar->addWidget(chartTypes_);
 
     pivot_ = new platform::pivot::table::PivotTable(server, this);
     pivot_->setTitleBarCaption(QStringLiteral("گزارشات مديريتي فروش "));
     splitter_ = new QSplitter(Qt::Vertical, this);
     splitter_->addWidget(pivot_);
+    chart_ = new platform::chart::ChartControl(this);
+    chart_->setObjectName(QStringLiteral("PivotChart"));
+    splitter_->addWidget(chart_);
+    splitter_->setStretchFactor(0, 1);
+    splitter_->setStretchFactor(1, 1);
+    splitter_->setSizes({500, 500});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addLayout(bar);
     layout->addWidget(splitter_, 1);
 
+    connect(pivot_, &platform::pivot::table::PivotTable::cellsChanged, this, [this] {
+        const auto cells = pivot_->cells();
+        chart_->SetChartData(cells ? platform::chart::chartDataFromCellSet(*cells).data : platform::chart::ChartData());
+    });
+    connect(chartTypes_, &QComboBox::currentIndexChanged, this,
+            [this](int index) { chart_->SetChartType(chartTypes_->itemData(index).toInt()); });
     connect(openButton, &QPushButton::clicked, this, [this] { open(connectionEdit_->text(), cubeEdit_->text()); });
     connect(fields, &QPushButton::clicked, this, [this, fields] {
         const bool shown = pivot_->fieldListVisible();
@@ -203,15 +225,13 @@ bool PivotTestWindow::open(const QString& connectionText, const QString& cubeNam
     return pivot_->open(connectionText, cubeName);
 }
 
-void PivotTestWindow::setChartWidget(QWidget* chart)
+bool PivotTestWindow::setChartType(int code)
 {
-    if (chart_)
-        chart_->deleteLater();
-    chart_ = chart;
-    if (chart) {
-        splitter_->addWidget(chart);
-        splitter_->setSizes({height() / 2, height() / 2});
-    }
+    const int index = chartTypes_->findData(code);
+    if (index < 0)
+        return false;
+    chartTypes_->setCurrentIndex(index);
+    return chart_->ChartType() == code;
 }
 
 bool PivotTestWindow::writeSheet(const QString& path, QString* error) const

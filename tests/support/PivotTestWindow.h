@@ -1,8 +1,8 @@
 #pragma once
 // The pivot table in a window of its own, for the window tests, the snapshots and for
 // driving it by hand: a bar with the connection text and cube name (any cube opens),
-// field list, copy, refresh and write-to-sheet buttons, and a splitter whose lower pane
-// takes the chart (setChartWidget). Beside it, a small sales star on the embedded
+// field list, copy, refresh and write-to-sheet buttons, a chart-type list, and under the
+// pivot its chart, bound to what the pivot shows. Beside it, a small sales star on the embedded
 // server with Persian captions: dates by year and month, branches by region, products
 // by group, and a few totals with number formats.
 
@@ -14,8 +14,13 @@
 
 #include <memory>
 
+class QComboBox;
 class QLineEdit;
 class QSplitter;
+
+namespace platform::chart {
+class ChartControl;
+}
 
 namespace testing_support {
 
@@ -43,8 +48,11 @@ public:
     platform::pivot::table::PivotTable& pivot() const { return *pivot_; }
     // Opens a cube by connection text and name; false with the message shown in the pivot.
     bool open(const QString& connectionText, const QString& cubeName);
-    // The chart under the pivot (the window does not own a chart of its own).
-    void setChartWidget(QWidget* chart);
+    // The chart under the pivot: the pivot's view, redrawn with each answer.
+    platform::chart::ChartControl& chart() const { return *chart_; }
+    // Shows the chart as the chart-type list's entry with that number would; false (and
+    // nothing changes) for a number the list does not have.
+    bool setChartType(int code);
     QSplitter* splitter() const { return splitter_; }
     // Writes the pivot to a workbook; false with the reason.
     bool writeSheet(const QString& path, QString* error = nullptr) const;
@@ -52,7 +60,8 @@ public:
 private:
     platform::pivot::table::PivotTable* pivot_ = nullptr;
     QSplitter* splitter_ = nullptr;
-    QWidget* chart_ = nullptr;
+    platform::chart::ChartControl* chart_ = nullptr;
+    QComboBox* chartTypes_ = nullptr;
     QLineEdit* connectionEdit_ = nullptr;
     QLineEdit* cubeEdit_ = nullptr;
 };
