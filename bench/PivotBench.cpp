@@ -77,21 +77,42 @@ void BM_PivotScrollToMiddle(benchmark::State& state)
 }
 BENCHMARK(BM_PivotScrollToMiddle)->Unit(benchmark::kMillisecond);
 
+// The expand-all's pivot: on the demo sales cube when REPORTS_DEMO_SERVERS names a
+// directory of demo servers (demo-generate --out DIR --scale default), branches and
+// customer categories on the rows and the days on the columns, every member opened
+// (products under them would pass the cell limit); otherwise on the
+// test window's star of a few thousand facts.
 struct StarPivot {
     StarPivot()
     {
-        star = testing_support::makePivotStar(dir.path(), testing_support::PivotStarSize::Large);
+        const QString servers = qEnvironmentVariable("REPORTS_DEMO_SERVERS");
         pivot.resize(1280, 760);
         pivot.show();
-        pivot.open(testing_support::pivotStarConnectionText(), QStringLiteral("Sales"));
-        testing_support::placeDefaultPivotLayout(pivot);
-        pivot.addFieldSet(Axis::Rows, QStringLiteral("D_Product"));
+        if (!servers.isEmpty()) {
+            demo = std::make_shared<db::embedded::EmbeddedServer>(servers);
+            db::embedded::EmbeddedServer::install(demo);
+            connectionText = QStringLiteral("Provider=MSOLAP.2;Data Source=embedded;Initial Catalog=Sale");
+            pivot.open(connectionText, QStringLiteral("Sale"));
+            pivot.addFieldSet(Axis::Rows, QStringLiteral("D_Shop"));
+            pivot.addFieldSet(Axis::Rows, QStringLiteral("D_CustCategories"));
+            pivot.addFieldSet(Axis::Columns, QStringLiteral("Sal"));
+            pivot.addTotal(QStringLiteral("ريال قطعي"));
+            pivot.addTotal(QStringLiteral("كارتن قطعي"));
+        } else {
+            star = testing_support::makePivotStar(dir.path(), testing_support::PivotStarSize::Large);
+            connectionText = testing_support::pivotStarConnectionText();
+            pivot.open(connectionText, QStringLiteral("Sales"));
+            testing_support::placeDefaultPivotLayout(pivot);
+            pivot.addFieldSet(Axis::Rows, QStringLiteral("D_Product"));
+        }
         pivot.expandAll();
-        pivot.waitForIdle();
+        pivot.waitForIdle(600000);
     }
     QTemporaryDir dir;
     std::shared_ptr<db::embedded::EmbeddedServer> star;
-    CubeServer server{256u << 20};
+    std::shared_ptr<db::embedded::EmbeddedServer> demo;
+    QString connectionText;
+    CubeServer server{1024u << 20};
     PivotTable pivot{server};
 };
 
@@ -99,7 +120,7 @@ void BM_PivotExpandAllQuery(benchmark::State& state)
 {
     StarPivot s;
     const CubeQuery query = s.pivot.layout().query();
-    const auto connection = CubeConnection::parse(testing_support::pivotStarConnectionText(), {});
+    const auto connection = CubeConnection::parse(s.connectionText, {});
     for (auto _ : state) {
         CellSet cells = s.server.run(*connection, *s.pivot.cube(), query);
         benchmark::DoNotOptimize(cells.values.data());

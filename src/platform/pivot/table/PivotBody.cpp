@@ -139,10 +139,30 @@ void PivotBody::reload()
         }
         for (int dc = 0; dc < columns; ++dc) {
             int w = widths[size_t(dc)] - 2 * kPad;
+            // A column's cells share one number format, under which a number's text
+            // grows with its size: only the greatest and the least value of the members'
+            // rows and of the subtotals' are formatted and measured.
+            int widest[2][2] = {{-1, -1}, {-1, -1}};  // [subtotal][least, greatest] → row
+            double bounds[2][2] = {{0, 0}, {0, 0}};
             for (int r : sample) {
-                const bool plain = g.rowKind(r) == PivotGrid::Kind::Member;
-                w = std::max(w, (plain ? dataWidth : subtotalWidth)(g.valueText(r, dc)));
+                const CellValue& v = g.value(r, dc);
+                if (v.isEmpty())
+                    continue;
+                const int kind = g.rowKind(r) == PivotGrid::Kind::Member ? 0 : 1;
+                const double x = v.toDouble();
+                if (widest[kind][0] < 0 || x < bounds[kind][0]) {
+                    widest[kind][0] = r;
+                    bounds[kind][0] = x;
+                }
+                if (widest[kind][1] < 0 || x > bounds[kind][1]) {
+                    widest[kind][1] = r;
+                    bounds[kind][1] = x;
+                }
             }
+            for (int kind = 0; kind < 2; ++kind)
+                for (int r : widest[kind])
+                    if (r >= 0)
+                        w = std::max(w, (kind == 0 ? dataWidth : subtotalWidth)(g.valueText(r, dc)));
             widths[size_t(dc)] = std::clamp(w + 2 * kPad, 40, kMaxColumnWidth);
         }
         // A spanned header wider than its columns widens them evenly.

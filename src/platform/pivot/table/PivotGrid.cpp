@@ -199,6 +199,10 @@ QString PivotGrid::rowFieldCaption(int level) const
 
 const CellValue& PivotGrid::value(int row, int dataColumn) const
 {
+    // Without totals the data area is one empty column.
+    static const CellValue none;
+    if (cells_->totals.isEmpty())
+        return none;
     return cells_->value(size_t(row), size_t(columnOf(dataColumn)), size_t(totalOf(dataColumn)));
 }
 

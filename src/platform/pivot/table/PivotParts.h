@@ -37,6 +37,7 @@ public:
     void reload();
     int rowHeight() const { return rowHeight_; }
     int headerWidth() const;  // of the row header columns together
+    int dataColumnWidth(int dataColumn) const { return dataLeft_[size_t(dataColumn) + 1] - dataLeft_[size_t(dataColumn)]; }
     // The first row in view and the number of rows painted by the last paint.
     int firstVisibleRow() const;
     int paintedRows() const { return paintedRows_; }

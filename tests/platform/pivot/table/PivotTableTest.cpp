@@ -311,6 +311,28 @@ TEST_F(PivotTableTest, ADropInsertsWhereTheMarkerStands)
     EXPECT_EQ(pivot_.fieldSets(Axis::Rows), QStringList({"D_Shop", "D_Product", "D_Date"}));
 }
 
+TEST_F(PivotTableTest, AutofitColumnsHoldTheirWidestNumbers)
+{
+    // Branches and products by month: members, subtotals and the grand total of
+    // different sizes in every column.
+    pivot_.addFieldSet(Axis::Rows, QStringLiteral("D_Shop"));
+    pivot_.addFieldSet(Axis::Columns, QStringLiteral("D_Date"));
+    pivot_.addTotal(kQty);
+    pivot_.addTotal(kAmount);
+    pivot_.expandAll();
+    pivot_.show();
+    ASSERT_TRUE(pivot_.waitForIdle());
+    const PivotGrid& g = pivot_.grid();
+    ASSERT_GT(g.dataColumns(), 2);
+    const QFontMetrics data(pivot_.dataStyle().font), subtotal(pivot_.subtotalStyle().font);
+    for (int dc = 0; dc < g.dataColumns(); ++dc)
+        for (int r = 0; r < g.rows(); ++r) {
+            const QFontMetrics& m = g.rowKind(r) == PivotGrid::Kind::Member ? data : subtotal;
+            EXPECT_GE(pivot_.body()->dataColumnWidth(dc), m.horizontalAdvance(g.valueText(r, dc)))
+                << "column " << dc << ", row " << r << ": " << g.valueText(r, dc).toStdString();
+        }
+}
+
 TEST(PivotTableWidgetTest, APivotWithNoCubeShowsAndResizes)
 {
     // Shown before any cube or cells: nothing measured yet.
