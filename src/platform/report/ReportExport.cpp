@@ -241,27 +241,88 @@ std::optional<std::uint32_t> rgbOf(const QColor& color)
 
 }  // namespace
 
+namespace {
+
+// What the workbook needs of a printed item, read once on the thread that groups its
+// page: its edges, whether it reads as a number, and the key of its look.
+struct PreparedItem {
+    const PageItem* item = nullptr;
+    int left = 0;
+    int right = 0;
+    NumberLook look;
+    double value = 0;
+    std::uint64_t styleKey = 0;
+};
+
+// The look's key: number format, bold, alignment, text and ground colours.
+std::uint64_t styleKeyOf(const PageItem& item, const NumberLook& look)
+{
+    static const QColor black(Qt::black);
+    const bool foreShown = item.fore.isValid() && item.fore != black;
+    const bool backShown = item.back.isValid();
+    const int align = item.align & Qt::AlignHCenter ? 1 : item.align & Qt::AlignLeft ? 2 : item.align & Qt::AlignRight ? 3 : 0;
+    return (look.number ? std::uint64_t(1 + look.grouped + 2 * look.parens + 4 * look.decimals) : 0) |
+        std::uint64_t(item.bold) << 8 | std::uint64_t(align) << 9 |
+        (foreShown ? std::uint64_t(1) << 11 | std::uint64_t(*rgbOf(item.fore)) << 12 : 0) |
+        (backShown ? std::uint64_t(1) << 36 | std::uint64_t(*rgbOf(item.back)) << 37 : 0);
+}
+
+platform::sheet::CellStyle styleOfKey(std::uint64_t key, const PreparedItem& p)
+{
+    platform::sheet::CellStyle style;
+    if (p.look.number)
+        style.numberFormat = formatOf(p.look);
+    style.bold = (key >> 8) & 1;
+    if ((key >> 11) & 1)
+        style.font = std::uint32_t((key >> 12) & 0xFFFFFF);
+    if ((key >> 36) & 1)
+        style.fill = std::uint32_t((key >> 37) & 0xFFFFFF);
+    switch ((key >> 9) & 3) {
+    case 1: style.align = platform::sheet::CellStyle::Center; break;
+    case 2: style.align = platform::sheet::CellStyle::Left; break;
+    case 3: style.align = platform::sheet::CellStyle::Right; break;
+    default: break;
+    }
+    return style;
+}
+
+}  // namespace
+
 bool ExportXlsx(const Document& document, const QString& path, QString* error)
 {
-    // The printed lines of each page; a long report's pages are grouped on two threads.
-    std::vector<std::vector<std::vector<const PageItem*>>> pageLines(document.pages.size());
-    auto group = [&](std::size_t from, std::size_t to) {
-        for (std::size_t p = from; p < to; ++p)
-            pageLines[p] = PrintedLines(document.pages[p]);
+    // The printed lines of each page, their items read for the workbook; a long
+    // report's pages are prepared on two threads.
+    struct PreparedPage {
+        std::vector<PreparedItem> items;  // in line order
+        std::vector<std::size_t> lineSizes;
+    };
+    std::vector<PreparedPage> pages(document.pages.size());
+    auto prepare = [&](std::size_t from, std::size_t to) {
+        for (std::size_t p = from; p < to; ++p) {
+            PreparedPage& page = pages[p];
+            for (const auto& line : PrintedLines(document.pages[p])) {
+                page.lineSizes.push_back(line.size());
+                for (const PageItem* item : line) {
+                    PreparedItem prepared;
+                    prepared.item = item;
+                    prepared.left = item->rect.left();
+                    prepared.right = item->rect.right();
+                    prepared.look = numberOf(item->text, prepared.value);
+                    prepared.styleKey = styleKeyOf(*item, prepared.look);
+                    page.items.push_back(prepared);
+                }
+            }
+        }
     };
     const std::size_t half = document.pages.size() >= 16 ? document.pages.size() / 2 : 0;
     {
         std::thread other;
         if (half > 0)
-            other = std::thread(group, half, document.pages.size());
-        group(0, half > 0 ? half : document.pages.size());
+            other = std::thread(prepare, half, document.pages.size());
+        prepare(0, half > 0 ? half : document.pages.size());
         if (other.joinable())
             other.join();
     }
-    std::size_t itemCount = 0;
-    for (const auto& lines : pageLines)
-        for (const auto& line : lines)
-            itemCount += line.size();
 
     // Columns: the left edges of the text items, the rightmost first (the sheet reads
     // right to left). An edge that more items run across than start at it (a page
@@ -273,27 +334,26 @@ bool ExportXlsx(const Document& document, const QString& path, QString* error)
     auto indexIn = [](const std::vector<int>& sorted, int left) {
         return std::size_t(std::lower_bound(sorted.begin(), sorted.end(), left, std::greater<int>()) - sorted.begin());
     };
-    for (const auto& lines : pageLines)
-        for (const auto& line : lines)
-            for (const PageItem* item : line) {
-                const auto at = edges.begin() + std::ptrdiff_t(indexIn(edges, item->rect.left()));
-                if (at == edges.end() || *at != item->rect.left())
-                    edges.insert(at, item->rect.left());
-            }
-    // Each item's edge, in line order: what decides its column.
-    std::vector<std::uint32_t> edgeOf;
-    edgeOf.reserve(itemCount);
+    for (const PreparedPage& page : pages)
+        for (const PreparedItem& p : page.items) {
+            const auto at = edges.begin() + std::ptrdiff_t(indexIn(edges, p.left));
+            if (at == edges.end() || *at != p.left)
+                edges.insert(at, p.left);
+        }
+    // Each item's edge: what decides its column.
     std::vector<std::size_t> starting(edges.size(), 0), crossing(edges.size(), 0);
-    for (const auto& lines : pageLines)
-        for (const auto& line : lines)
-            for (const PageItem* item : line) {
-                const std::size_t own = indexIn(edges, item->rect.left());
-                edgeOf.push_back(std::uint32_t(own));
-                ++starting[own];
-                // Edges further right than the item's own and left of its right side.
-                for (std::size_t e = own; e-- > 0 && edges[e] < item->rect.right();)
-                    ++crossing[e];
-            }
+    std::vector<std::vector<std::uint32_t>> edgeOf(pages.size());
+    for (std::size_t pg = 0; pg < pages.size(); ++pg) {
+        edgeOf[pg].reserve(pages[pg].items.size());
+        for (const PreparedItem& p : pages[pg].items) {
+            const std::size_t own = indexIn(edges, p.left);
+            edgeOf[pg].push_back(std::uint32_t(own));
+            ++starting[own];
+            // Edges further right than the item's own and left of its right side.
+            for (std::size_t e = own; e-- > 0 && edges[e] < p.right;)
+                ++crossing[e];
+        }
+    }
     std::vector<char> kept(edges.size());
     for (std::size_t e = 0; e < edges.size(); ++e)
         kept[e] = crossing[e] <= starting[e];
@@ -313,11 +373,11 @@ bool ExportXlsx(const Document& document, const QString& path, QString* error)
         };
         // Per column, the edge of the line's item that took it (none: -1).
         std::vector<std::int64_t> taken(lefts.size() + 1, -1);
-        std::size_t next = 0;
-        for (const auto& lines : pageLines)
-            for (const auto& line : lines) {
-                for (std::size_t i = 0; i < line.size(); ++i) {
-                    const std::uint32_t edge = edgeOf[next + i];
+        for (std::size_t pg = 0; pg < pages.size(); ++pg) {
+            std::size_t next = 0;
+            for (const std::size_t size : pages[pg].lineSizes) {
+                for (std::size_t i = next; i < next + size; ++i) {
+                    const std::uint32_t edge = edgeOf[pg][i];
                     const std::size_t col = std::size_t(columnOfEdge[edge]);
                     if (col == lefts.size()) {
                         keep(edge);
@@ -327,10 +387,11 @@ bool ExportXlsx(const Document& document, const QString& path, QString* error)
                     }
                     taken[col] = edge;
                 }
-                for (std::size_t i = 0; i < line.size(); ++i)
-                    taken[std::size_t(columnOfEdge[edgeOf[next + i]])] = -1;
-                next += line.size();
+                for (std::size_t i = next; i < next + size; ++i)
+                    taken[std::size_t(columnOfEdge[edgeOf[pg][i]])] = -1;
+                next += size;
             }
+        }
         if (!changed)
             break;
     }
@@ -340,84 +401,53 @@ bool ExportXlsx(const Document& document, const QString& path, QString* error)
     std::vector<int> widest(lefts.size(), 0);  // twips per column
     // Items of one look share a style: its number is worked out once per look.
     std::unordered_map<std::uint64_t, int> styleOfLook;
-    std::vector<int> columns;  // per item in line order, for the merges below
-    columns.reserve(itemCount);
-    const QColor black(Qt::black);
     std::uint64_t lastKey = ~std::uint64_t(0);
     int lastStyle = 0;
     int row = 0;
-    for (const auto& lines : pageLines) {
-        for (const auto& line : lines) {
-            for (const PageItem* item : line) {
-                const int col = columnOfEdge[edgeOf[columns.size()]];
-                columns.push_back(col);
-                double value = 0;
-                const NumberLook look = numberOf(item->text, value);
-                if (look.number)
-                    sheet.SetNumber(row, col, value);
+    std::vector<char> used(lefts.size(), 0);
+    for (std::size_t pg = 0; pg < pages.size(); ++pg) {
+        const PreparedPage& page = pages[pg];
+        std::size_t next = 0;
+        for (const std::size_t size : page.lineSizes) {
+            // From the line's last column back, so that its row is made as wide as it
+            // needs at the first cell.
+            for (std::size_t i = next + size; i-- > next;) {
+                const PreparedItem& p = page.items[i];
+                const int col = columnOfEdge[edgeOf[pg][i]];
+                used[std::size_t(col)] = 1;
+                if (p.look.number)
+                    sheet.SetNumber(row, col, p.value);
                 else
-                    sheet.SetText(row, col, item->text);
-                const bool foreShown = item->fore.isValid() && item->fore != black;
-                const bool backShown = item->back.isValid();
-                const int align = item->align & Qt::AlignHCenter ? 1 : item->align & Qt::AlignLeft ? 2
-                    : item->align & Qt::AlignRight                ? 3
-                                                                  : 0;
-                const std::uint64_t key = (look.number ? std::uint64_t(1 + look.grouped + 2 * look.parens + 4 * look.decimals) : 0) |
-                    std::uint64_t(item->bold) << 8 | std::uint64_t(align) << 9 |
-                    (foreShown ? std::uint64_t(1) << 11 | std::uint64_t(*rgbOf(item->fore)) << 12 : 0) |
-                    (backShown ? std::uint64_t(1) << 36 | std::uint64_t(*rgbOf(item->back)) << 37 : 0);
-                if (key != lastKey) {
-                    auto known = styleOfLook.find(key);
-                    if (known == styleOfLook.end()) {
-                        platform::sheet::CellStyle style;
-                        if (look.number)
-                            style.numberFormat = formatOf(look);
-                        style.bold = item->bold;
-                        if (foreShown)
-                            style.font = rgbOf(item->fore);
-                        if (backShown)
-                            style.fill = rgbOf(item->back);
-                        style.align = align == 1 ? platform::sheet::CellStyle::Center
-                            : align == 2         ? platform::sheet::CellStyle::Left
-                            : align == 3         ? platform::sheet::CellStyle::Right
-                                                 : platform::sheet::CellStyle::General;
-                        known = styleOfLook.emplace(key, sheet.StyleId(style)).first;
-                    }
-                    lastKey = key;
+                    sheet.SetText(row, col, p.item->text);
+                if (p.styleKey != lastKey) {
+                    auto known = styleOfLook.find(p.styleKey);
+                    if (known == styleOfLook.end())
+                        known = styleOfLook.emplace(p.styleKey, sheet.StyleId(styleOfKey(p.styleKey, p))).first;
+                    lastKey = p.styleKey;
                     lastStyle = known->second;
                 }
                 if (lastStyle != 0)
                     sheet.SetCellStyleId(row, col, lastStyle);
-                widest[std::size_t(col)] = std::max(widest[std::size_t(col)], item->rect.width());
+                widest[std::size_t(col)] = std::max(widest[std::size_t(col)], p.right - p.left + 1);
             }
-            ++row;
-        }
-    }
-    // Items that cover the left edges of other columns on their line are merged.
-    row = 0;
-    std::size_t next = 0;
-    std::vector<char> used(lefts.size(), 0);
-    for (const auto& lines : pageLines) {
-        for (const auto& line : lines) {
-            for (std::size_t i = 0; i < line.size(); ++i)
-                used[std::size_t(columns[next + i])] = 1;
-            for (std::size_t i = 0; i < line.size(); ++i) {
-                const PageItem* item = line[i];
-                const int col = columns[next + i];
+            // Items that cover the left edges of other columns on their line are merged.
+            for (std::size_t i = next; i < next + size; ++i) {
+                const PreparedItem& p = page.items[i];
+                const int col = columnOfEdge[edgeOf[pg][i]];
                 // Columns to the reading end of this one lie further left.
                 int last = col;
                 for (int c = col - 1; c >= 0; --c) {
                     const int edge = lefts[std::size_t(c)];
-                    if (edge <= item->rect.left() || edge >= item->rect.right() || used[std::size_t(c)])
+                    if (edge <= p.left || edge >= p.right || used[std::size_t(c)])
                         break;
                     last = c;
                 }
                 if (last != col)
                     sheet.Merge(row, last, row, col);
             }
-            for (std::size_t i = 0; i < line.size(); ++i)
-                used[std::size_t(columns[next + i])] = 0;
-            next += line.size();
+            for (std::size_t i = next; i < next + size; ++i)
+                used[std::size_t(columnOfEdge[edgeOf[pg][i]])] = 0;
+            next += size;
             ++row;
         }
     }
