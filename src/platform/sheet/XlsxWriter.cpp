@@ -568,7 +568,16 @@ struct Sheet::Parts {
             for (const Cell& cell : cells)
                 hasStrings = hasStrings || cell.kind == Kind::Text;
         rows = &sheet.rows_;
-        if (!sheet.merges_.empty()) {
+        // Only a merged range whose first cell has a fill writes its other cells: the
+        // rows are copied for that alone.
+        const bool filledMerge = std::any_of(sheet.merges_.begin(), sheet.merges_.end(), [&](const Range& m) {
+            const std::uint32_t style = m.firstRow < int(sheet.rows_.size()) &&
+                    m.firstCol < int(sheet.rows_[std::size_t(m.firstRow)].size())
+                ? sheet.rows_[std::size_t(m.firstRow)][std::size_t(m.firstCol)].style
+                : 0;
+            return style != 0 && sheet.styles_[style].fill.has_value();
+        });
+        if (filledMerge) {
             mergedRows = sheet.rows_;
             for (const Range& m : sheet.merges_) {
                 const Cell* first = sheet.cellAt(m.firstRow, m.firstCol);
