@@ -99,9 +99,9 @@ bool saveChartSnapshots(const QString& directory)
     QApplication::processEvents();
     ok &= save(many, directory, QStringLiteral("chart-1-crowded"));
 
-    // Hundreds of millions of rials.
+    // Hundreds of millions of rials in a short chart, as under a pivot.
     ChartControl wide;
-    wide.resize(1250, 520);
+    wide.resize(1250, 260);
     wide.show();
     wide.SetChartData(ChartData::fromFields({{"جنوب", "شمال غرب", "شعبه تهران", "شعبه قم"},
                                              {189557000, 185292000, 104718000, 99635000},

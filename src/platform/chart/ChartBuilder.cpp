@@ -315,7 +315,7 @@ void addValueAxis(BuiltChart& built, const ChartSettings& settings, Qt::Alignmen
                 low = std::min(low, *v);
                 high = std::max(high, *v);
             }
-    built.scale = valueScale(low, high);
+    built.scale = valueScale(low, high, built.valueSteps);
     auto* axis = new QCategoryAxis;
     axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     // The first tick's label needs a category that ends on it.
@@ -446,7 +446,14 @@ void buildPies(BuiltChart& built, const ChartSettings& settings)
 
 }  // namespace
 
-BuiltChart buildChart(const ChartSettings& settings, const ChartData& data)
+int valueStepsFor(double height)
+{
+    // The title, legend, category labels and margins take about 170 pixels; a label
+    // wants about 45 of axis.
+    return height <= 0 ? 5 : std::clamp(int((height - 170) / 45), 1, 5);
+}
+
+BuiltChart buildChart(const ChartSettings& settings, const ChartData& data, double height)
 {
     BuiltChart built;
     built.chart = new QChart;
@@ -455,6 +462,7 @@ BuiltChart buildChart(const ChartSettings& settings, const ChartData& data)
         built.type = chartType(kChart2DBar);
     built.view = seriesView(data, settings.seriesInRows);
     built.hasPoints = built.view.hasPoints();
+    built.valueSteps = valueStepsFor(height);
 
     QChart* chart = built.chart;
     // Axes run left to right whatever the window's direction; texts find their own.

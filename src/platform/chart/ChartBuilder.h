@@ -26,6 +26,7 @@ struct BuiltChart {
     const ChartTypeInfo* type = nullptr;
     ChartSeriesView view;
     ValueScale scale;
+    int valueSteps = 5;  // what the value axis aims at, from the chart's height
     bool hasPoints = false;
     QAbstractBarSeries* bars = nullptr;
     std::vector<QBarSet*> barSets;                // per series
@@ -42,7 +43,11 @@ struct BuiltChart {
     std::vector<std::pair<QLegendMarker*, int>> markers;
 };
 
-BuiltChart buildChart(const ChartSettings& settings, const ChartData& data);
+// `height` is the height the chart is laid out in (0: not known yet), which bounds the
+// value axis's steps: Qt elides every label of an axis whose ticks stand closer than a
+// label is high.
+BuiltChart buildChart(const ChartSettings& settings, const ChartData& data, double height = 0);
+int valueStepsFor(double height);
 
 // The screen position of a series' point, in the chart's coordinates.
 QPointF pointOf(const BuiltChart& built, int series, int category);

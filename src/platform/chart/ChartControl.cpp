@@ -239,6 +239,21 @@ void ChartControl::rebuild()
     });
 }
 
+void ChartControl::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // A height that changes how many values the axis can label remakes the chart.
+    if (!dirty_ && valueStepsFor(height()) != builtSteps_)
+        rebuild();
+}
+
+void ChartControl::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!dirty_ && valueStepsFor(height()) != builtSteps_)
+        rebuild();
+}
+
 void ChartControl::ensureBuilt() const
 {
     if (dirty_)
@@ -249,7 +264,8 @@ void ChartControl::build()
 {
     dirty_ = false;
     auto next = std::make_unique<Built>();
-    next->chart = buildChart(settings_, data_);
+    next->chart = buildChart(settings_, data_, isVisible() ? height() : 0);
+    builtSteps_ = next->chart.valueSteps;
     const BuiltChart& b = next->chart;
     QChart* chart = b.chart;
     const ChartSeriesView& view = b.view;
@@ -333,7 +349,7 @@ void ChartControl::Render(QPainter* painter, const QRectF& target) const
     if (logical.width() < 1 || logical.height() < 1)
         return;
     QGraphicsScene scene;
-    BuiltChart built = buildChart(settings_, data_);
+    BuiltChart built = buildChart(settings_, data_, logical.height());
     scene.addItem(built.chart);
     built.chart->setGeometry(QRectF(QPointF(0, 0), logical));
     // Twice: the first layout thins the labels, which asks for a second.

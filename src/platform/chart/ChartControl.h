@@ -133,6 +133,10 @@ signals:
     // A click on a legend entry: the series, from 1, in the current orientation.
     void SeriesSelected(int series);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
     // Settings change in runs (a window sets data, type, titles and legend one after the
     // other): the chart is made again once, at the next turn of the event loop or when
@@ -141,6 +145,7 @@ private:
     void ensureBuilt() const;
     void build();
     bool dirty_ = true;
+    int builtSteps_ = 5;  // the value axis's steps of the chart shown
     bool scheduled_ = false;
 
     ChartSettings settings_;

@@ -9,11 +9,10 @@ namespace platform::chart {
 
 namespace {
 
-constexpr int kTargetSteps = 5;
 
-double niceStep(double span)
+double niceStep(double span, int steps)
 {
-    const double raw = span / kTargetSteps;
+    const double raw = span / std::max(1, steps);
     const double power = std::pow(10.0, std::floor(std::log10(raw)));
     for (double factor : {1.0, 2.0, 5.0})
         if (raw <= factor * power * (1 + 1e-9))
@@ -48,7 +47,7 @@ QStringList ValueScale::labels() const
     return out;
 }
 
-ValueScale valueScale(double low, double high)
+ValueScale valueScale(double low, double high, int steps)
 {
     if (!std::isfinite(low) || !std::isfinite(high))
         return {};
@@ -59,7 +58,7 @@ ValueScale valueScale(double low, double high)
     if (high - low <= 0)
         return {};
     ValueScale scale;
-    scale.step = niceStep(high - low);
+    scale.step = niceStep(high - low, steps);
     scale.min = std::floor(low / scale.step + 1e-9) * scale.step;
     scale.max = std::ceil(high / scale.step - 1e-9) * scale.step;
     if (scale.max <= scale.min)

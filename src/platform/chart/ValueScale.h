@@ -20,6 +20,8 @@ struct ValueScale {
 
 // The scale of values from low to high (any order). With nothing to show, or only
 // zeros, the scale is 0 to 10.
-ValueScale valueScale(double low, double high);
+// About `steps` steps from the least to the greatest tick (fewer in a short chart, whose
+// axis cannot show many labels).
+ValueScale valueScale(double low, double high, int steps = 5);
 
 }  // namespace platform::chart

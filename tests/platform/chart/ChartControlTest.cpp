@@ -1,5 +1,6 @@
 #include "platform/chart/ChartControl.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPicture>
 #include <QSignalSpy>
@@ -377,4 +378,20 @@ TEST(ChartLegend, PiesListEveryCategoryOnce)
             shown << marker->label();
     shown.sort();
     EXPECT_EQ(shown, (QStringList{QStringLiteral("P-100"), QStringLiteral("P-200"), QStringLiteral("P-300")}));
+}
+
+TEST(ChartValueAxis, AShortChartLabelsFewerValues)
+{
+    // Every label of a short chart's axis would otherwise be elided: fewer, larger steps
+    // there, the usual ones when it grows.
+    ChartControl control;
+    control.SetChartData(ChartData::fromFields({{"جنوب", "شمال غرب"}, {189557000, 228750000}}));
+    control.resize(1250, 260);
+    control.show();
+    QApplication::processEvents();
+    EXPECT_EQ(control.valueAxisLabels(), (QStringList{"0", "200,000,000", "400,000,000"}));
+    control.resize(1250, 520);
+    QApplication::processEvents();
+    EXPECT_EQ(control.valueAxisLabels(),
+              (QStringList{"0", "50,000,000", "100,000,000", "150,000,000", "200,000,000", "250,000,000"}));
 }
