@@ -124,22 +124,6 @@ FieldSetDef warehouse(const char* name, const QByteArray& prefix = {})
 
 // --- writing --------------------------------------------------------------------
 
-void attach(sqlite3* db, const QString& path, const char* name)
-{
-    const QByteArray sql = QStringLiteral("ATTACH DATABASE ?1 AS %1").arg(QLatin1String(name)).toUtf8();
-    sqlite3_stmt* statement = nullptr;
-    int rc = sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr);
-    const QByteArray file = path.toUtf8();
-    if (rc == SQLITE_OK) {
-        sqlite3_bind_text(statement, 1, file.constData(), -1, SQLITE_TRANSIENT);
-        rc = sqlite3_step(statement) == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
-    }
-    const QString message = QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_finalize(statement);
-    if (rc != SQLITE_OK)
-        throw GeneratorError(QStringLiteral("cube catalogs: cannot read %1: %2").arg(path, message));
-}
-
 // The files the stars are summed from, attached for the length of one block of
 // statements (SQLite attaches only outside a transaction).
 template <typename Fill>
@@ -147,7 +131,7 @@ void withSources(const BuildContext& context, SqliteFile& file, const QStringLis
 {
     file.exec(QStringLiteral("COMMIT"));
     for (const QString& name : databases)
-        attach(file.handle(), context.pathOf(name), name.toLatin1().constData());
+        attachDatabase(file.handle(), context.pathOf(name), name.toLatin1().constData(), QStringLiteral("cube catalogs"));
     file.exec(QStringLiteral("BEGIN"));
     fill();
     file.exec(QStringLiteral("COMMIT"));

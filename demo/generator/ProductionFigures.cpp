@@ -154,22 +154,6 @@ void bindAndRun(sqlite3* db, const char* sql, const std::vector<qint64>& values,
         throw GeneratorError(QStringLiteral("ProductionFigures, %1: %2").arg(what, message));
 }
 
-void attach(sqlite3* db, const QString& path, const char* name)
-{
-    const QByteArray sql = QStringLiteral("ATTACH DATABASE ?1 AS %1").arg(QLatin1String(name)).toUtf8();
-    sqlite3_stmt* statement = nullptr;
-    int rc = sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr);
-    const QByteArray file = path.toUtf8();
-    if (rc == SQLITE_OK) {
-        sqlite3_bind_text(statement, 1, file.constData(), -1, SQLITE_TRANSIENT);
-        rc = sqlite3_step(statement) == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
-    }
-    const QString message = QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_finalize(statement);
-    if (rc != SQLITE_OK)
-        throw GeneratorError(QStringLiteral("ProductionFigures: cannot read %1: %2").arg(path, message));
-}
-
 // A sum in thousandths stored as decimal(18,3) is: whole numbers as integers, others
 // rounded to three places.
 #define DEC3(x) "(CASE WHEN ROUND(" x ", 3) = CAST(ROUND(" x ", 3) AS INTEGER) THEN CAST(ROUND(" x ", 3) AS INTEGER) ELSE ROUND(" x ", 3) END)"
@@ -204,9 +188,9 @@ void writeProductionFigures(const BuildContext& context, SqliteFile& reporting)
     // The facts' files are complete and closed: the reporting file reads them.
     sqlite3* db = reporting.handle();
     reporting.exec(QStringLiteral("COMMIT"));
-    attach(db, context.pathOf(QStringLiteral("Anbar")), "anbar");
-    attach(db, context.pathOf(QStringLiteral("ProductPlanning")), "planning");
-    attach(db, context.pathOf(QStringLiteral("Alerts")), "alerts");
+    attachDatabase(db, context.pathOf(QStringLiteral("Anbar")), "anbar", QStringLiteral("ProductionFigures"));
+    attachDatabase(db, context.pathOf(QStringLiteral("ProductPlanning")), "planning", QStringLiteral("ProductionFigures"));
+    attachDatabase(db, context.pathOf(QStringLiteral("Alerts")), "alerts", QStringLiteral("ProductionFigures"));
     reporting.exec(QStringLiteral("BEGIN"));
 
     const jalali::Date today = jalali::fromGregorian(context.today.year(), context.today.month(), context.today.day());

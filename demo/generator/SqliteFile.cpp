@@ -1,5 +1,7 @@
 #include "SqliteFile.h"
 
+#include "Generator.h"
+
 #include "platform/db/embedded/SqliteExtensions.h"
 
 #include <QFileInfo>
@@ -18,6 +20,22 @@ namespace {
 QString sqliteMessage(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
 
 }  // namespace
+
+void attachDatabase(sqlite3* db, const QString& path, const char* name, const QString& what)
+{
+    const QByteArray sql = QStringLiteral("ATTACH DATABASE ?1 AS %1").arg(QLatin1String(name)).toUtf8();
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr);
+    const QByteArray file = path.toUtf8();
+    if (rc == SQLITE_OK) {
+        sqlite3_bind_text(statement, 1, file.constData(), -1, SQLITE_TRANSIENT);
+        rc = sqlite3_step(statement) == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
+    }
+    const QString message = sqliteMessage(db);
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_OK)
+        throw GeneratorError(QStringLiteral("%1: cannot read %2: %3").arg(what, path, message));
+}
 
 void prepareConnection(sqlite3* db)
 {

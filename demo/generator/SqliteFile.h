@@ -37,6 +37,11 @@ DeclaredType parseDeclaredType(const QString& declared);
 // engine's collation and functions.
 void prepareConnection(sqlite3* db);
 
+// Attaches another database file to the connection under `name` (outside a
+// transaction, as SQLite requires). Throws a GeneratorError that names `what`, the
+// file and SQLite's reason when it cannot be read.
+void attachDatabase(sqlite3* db, const QString& path, const char* name, const QString& what);
+
 class SqliteFile {
 public:
     // Creates the file, which must not exist yet.

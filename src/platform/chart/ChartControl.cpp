@@ -239,19 +239,23 @@ void ChartControl::rebuild()
     });
 }
 
-void ChartControl::resizeEvent(QResizeEvent* event)
+void ChartControl::followHeight()
 {
-    QWidget::resizeEvent(event);
     // A height that changes how many values the axis can label remakes the chart.
     if (!dirty_ && valueStepsFor(height()) != builtSteps_)
         rebuild();
 }
 
+void ChartControl::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    followHeight();
+}
+
 void ChartControl::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!dirty_ && valueStepsFor(height()) != builtSteps_)
-        rebuild();
+    followHeight();
 }
 
 void ChartControl::ensureBuilt() const

@@ -144,6 +144,7 @@ private:
     void rebuild();
     void ensureBuilt() const;
     void build();
+    void followHeight();
     bool dirty_ = true;
     int builtSteps_ = 5;  // the value axis's steps of the chart shown
     bool scheduled_ = false;

@@ -141,6 +141,8 @@ Grain InProcessExecutor::aggregate(const GrainRequest& request)
                 if (!fast[t])
                     continue;
                 const LoadedTotal& column = store.totals[size_t(request.totals[t])];
+                if (column.units.empty() && column.reals.empty())
+                    continue;  // a count of facts: the cell's facts, nothing to add
                 if (column.scale < 0)
                     sums[t].reals.assign(cellsDense + 1, 0.0);
                 else
@@ -173,7 +175,7 @@ Grain InProcessExecutor::aggregate(const GrainRequest& request)
                         continue;
                     const LoadedTotal& column = store.totals[size_t(request.totals[t])];
                     FastSum& sum = sums[t];
-                    if (column.units.empty() && column.reals.empty())
+                    if (sum.missing.empty())
                         continue;  // a count of facts is the cell's facts
                     const std::uint64_t* present = column.present.data() + (from >> 6);
                     bool whole = true;

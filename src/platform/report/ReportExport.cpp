@@ -13,8 +13,6 @@
 #include <QSaveFile>
 
 #include <algorithm>
-#include <map>
-#include <set>
 #include <thread>
 #include <unordered_map>
 
